@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+namespace kiv {
+
+/// Runs work(0) to work(count - 1), each on a thread of its own, and returns when all have ended.
+/// What a worker throws, or the failure to start a thread, is rethrown here once all are joined.
+void RunOnWorkers(int count, const std::function<void(int worker)>& work);
+
+} // namespace kiv
