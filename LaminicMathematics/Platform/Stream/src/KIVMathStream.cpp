@@ -1,0 +1,160 @@
+#include "KIVMathStream.h"
+
+#include "KIVError.h"
+
+#include <bit>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+static_assert(std::endian::native == std::endian::little, "values are stored as they lie in memory");
+static_assert(sizeof(KIVMathTransformation) == 12 * sizeof(double) && sizeof(KIVMathPoint) == 3 * sizeof(double));
+
+enum class KIVMathStream::Tag : unsigned char {
+    Long = 'L',
+    Short = 'S',
+    UChar = 'U',
+    Boolean = 'B',
+    Double = 'D',
+    Point = 'P',
+    Vector = 'V',
+    Transformation = 'T',
+    Header = 'H',
+};
+
+namespace {
+
+struct SectionHeader {
+    std::int64_t version = 0;
+    std::int64_t length = -1; // of what follows the header; negative until the section is closed
+};
+
+constexpr std::size_t kTagSize = 1;
+
+} // namespace
+
+template <class T>
+void KIVMathStream::Write(Tag tag, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const std::size_t position = _bytes.size();
+    _bytes.resize(position + kTagSize + sizeof value);
+    _bytes[position] = static_cast<std::byte>(tag);
+    std::memcpy(&_bytes[position + kTagSize], &value, sizeof value);
+}
+
+template <class T>
+int KIVMathStream::Read(Tag tag, T& value) {
+    value = T();
+    if (_failed || GetRemainingBytes() < kTagSize + sizeof value) return SetFailed();
+    if (_bytes[_readPosition] != static_cast<std::byte>(tag)) return SetFailed();
+    std::memcpy(&value, &_bytes[_readPosition + kTagSize], sizeof value);
+    _readPosition += kTagSize + sizeof value;
+    return 0;
+}
+
+KIVMathStream::KIVMathStream(std::vector<std::byte> bytes) : _bytes(std::move(bytes)) {}
+
+int KIVMathStream::SetFailed() {
+    _failed = true;
+    return 1;
+}
+
+void KIVMathStream::Rewind() {
+    _readPosition = 0;
+    _failed = false;
+}
+
+void KIVMathStream::OpenWriteStreamHeader(std::size_t& position, short& depth, short version) {
+    position = _bytes.size();
+    ++depth;
+    Write(Tag::Header, SectionHeader{version});
+}
+
+void KIVMathStream::CloseWriteStreamHeader(std::size_t position, short version) {
+    const std::size_t start = position + kTagSize + sizeof(SectionHeader);
+    KIV_ASSERT(position < start && start <= _bytes.size());
+    const SectionHeader header{version, static_cast<std::int64_t>(_bytes.size() - start)};
+    std::memcpy(&_bytes[position + kTagSize], &header, sizeof header);
+}
+
+int KIVMathStream::OpenReadStreamHeader(short& version) {
+    version = 0;
+    SectionHeader header;
+    if (Read(Tag::Header, header) || header.length < 0 || std::cmp_greater(header.length, GetRemainingBytes()))
+        return SetFailed();
+    version = static_cast<short>(header.version);
+    return 0;
+}
+
+void KIVMathStream::WriteLong(std::int32_t value, const char*) {
+    Write(Tag::Long, value);
+}
+
+void KIVMathStream::WriteShort(short value, const char*) {
+    Write(Tag::Short, value);
+}
+
+void KIVMathStream::WriteUChar(unsigned char value, const char*) {
+    Write(Tag::UChar, value);
+}
+
+void KIVMathStream::WriteBoolean(unsigned char value, const char*) {
+    Write(Tag::Boolean, value);
+}
+
+void KIVMathStream::WriteDouble(double value, const char*) {
+    Write(Tag::Double, value);
+}
+
+void KIVMathStream::WriteDouble(const double* values, int count, const char*) {
+    for (int i = 0; i < count; ++i) Write(Tag::Double, values[i]);
+}
+
+void KIVMathStream::WritePoint(const KIVMathPoint& value, const char*) {
+    Write(Tag::Point, value);
+}
+
+void KIVMathStream::WriteVector(const KIVMathVector& value, const char*) {
+    Write(Tag::Vector, value);
+}
+
+void KIVMathStream::WriteTransformation(const KIVMathTransformation& value, const char*) {
+    Write(Tag::Transformation, value);
+}
+
+int KIVMathStream::ReadLong(std::int32_t& value, const char*) {
+    return Read(Tag::Long, value);
+}
+
+int KIVMathStream::ReadShort(short& value, const char*) {
+    return Read(Tag::Short, value);
+}
+
+int KIVMathStream::ReadUChar(unsigned char& value, const char*) {
+    return Read(Tag::UChar, value);
+}
+
+int KIVMathStream::ReadBoolean(unsigned char& value, const char*) {
+    return Read(Tag::Boolean, value);
+}
+
+int KIVMathStream::ReadDouble(double& value, const char*) {
+    return Read(Tag::Double, value);
+}
+
+int KIVMathStream::ReadDouble(double* values, int count, const char*) {
+    for (int i = 0; i < count; ++i) Read(Tag::Double, values[i]);
+    return _failed;
+}
+
+int KIVMathStream::ReadPoint(KIVMathPoint& value, const char*) {
+    return Read(Tag::Point, value);
+}
+
+int KIVMathStream::ReadVector(KIVMathVector& value, const char*) {
+    return Read(Tag::Vector, value);
+}
+
+int KIVMathStream::ReadTransformation(KIVMathTransformation& value, const char*) {
+    return Read(Tag::Transformation, value);
+}
