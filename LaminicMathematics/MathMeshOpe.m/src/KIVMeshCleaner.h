@@ -8,7 +8,6 @@
 #include "KIVVertexFan.h"
 
 #include <memory>
-#include <optional>
 #include <set>
 
 /// Edits the mesh and its own topology in step. Edges go by their numbers in that topology.
@@ -72,6 +71,8 @@ private:
     // KIVMeshCleaner_CollapsePass.cpp
 
     enum class Criterion { Distance, Area };
+    struct Move;
+    struct Choice;
     struct CollapseCandidate;
     struct CollapseState;
 
@@ -79,7 +80,7 @@ private:
     int TryCollapse(const CollapseCandidate& candidate, CollapseState& state);
     void RecomputeCollapseCandidates(std::span<const Spoke> ring, CollapseState& state, double previous) const;
     void ChooseCollapse(int edge, CollapseState& state, double previous) const;
-    std::optional<double> GetCollapseCost(int edge, int end, CollapseState& state, double previous) const;
+    Move GetMove(int vertex, const Spoke& along, CollapseState& state) const;
     void CostMovesOf(int vertex, CollapseState& state) const;
     bool ReadFan(int vertex, CollapseState& state) const;
     bool IsPinned(int vertex, int target, CollapseState& state) const;

@@ -2,7 +2,31 @@
 #include "KIVMeshCleaner.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
+
+namespace {
+
+constexpr double kRefused = -std::numeric_limits<double>::infinity(); // the cost of a move that may not be made
+constexpr std::size_t kMinHubDegree = 24;
+
+} // namespace
+
+/// The move of one end of an edge onto the other.
+///
+/// Large flat faces grow hubs, vertices of hundreds of edges, and to cost all the moves of one after each collapse
+/// beside it takes the square of that. So the move of a hub is costed only if its edge comes to the head of the queue,
+/// from the fan as it was when the edge was judged: the result is the same.
+struct KIVMeshCleaner::Move {
+    double cost = kRefused;
+    std::shared_ptr<const KIVVertexFan> hub{}; // set when the costing is put off
+    KIVVertexFan::Target target{};
+};
+
+struct KIVMeshCleaner::Choice {
+    std::array<Move, 2> moves; // of the first and of the second end
+    double previous;           // minus a deviation that counts against the tolerance, or 0
+};
 
 /// The highest cost goes first, then the larger key.
 struct KIVMeshCleaner::CollapseCandidate {
@@ -10,6 +34,7 @@ struct KIVMeshCleaner::CollapseCandidate {
     Key key;
     int edge;
     bool removeFirst;
+    std::shared_ptr<const Choice> putOff; // when set, the cost is only an upper bound
 
     std::partial_ordering operator<=>(const CollapseCandidate&) const = default;
 };
@@ -19,25 +44,42 @@ struct KIVMeshCleaner::CollapseCandidate {
 struct KIVMeshCleaner::CollapseState {
     CollapseState(const KIVMeshTopology& topology, Criterion passCriterion, double passTolerance)
         : criterion(passCriterion), tolerance(passTolerance), candidates(topology.NbEdges()), costs(topology.NbEdges()),
-          costed(topology.NbSlots()) {}
+          costed(topology.NbSlots()), hubs(topology.NbSlots()) {}
 
-    /// For the fan that was read last; nothing when the move is refused.
-    std::optional<double> ComputeCollapseCost(const KIVVertexFan::Target& target) const {
+    double ComputeCollapseCost(const KIVVertexFan& moved, const KIVVertexFan::Target& target) const {
         double value;
         if (criterion == Criterion::Area) {
-            if (fan.AreaCriterion(target, tolerance, value)) return value;
-        } else if (fan.DistanceCriterion(target, tolerance, value) && fan.KeepsOrientation(target)) {
+            if (moved.AreaCriterion(target, tolerance, value)) return value;
+        } else if (moved.DistanceCriterion(target, tolerance, value) && moved.KeepsOrientation(target)) {
             return -value;
         }
-        return std::nullopt;
+        return kRefused;
+    }
+
+    /// Queues the edge in its better direction, or takes it off the queue when neither end may go.
+    void Queue(int edge, const Key& key, const Choice& choice) {
+        const auto costOf = [&](const Move& move) {
+            const double cost = move.hub ? ComputeCollapseCost(*move.hub, move.target) : move.cost;
+            return choice.previous < 0 && -cost - choice.previous > tolerance ? kRefused : cost;
+        };
+        const double first = costOf(choice.moves[0]), second = costOf(choice.moves[1]);
+        if (first == kRefused && second == kRefused) return candidates.Remove(edge);
+        const bool removeFirst = first > second;
+        candidates.Add({std::max(first, second), key, edge, removeFirst, nullptr});
+    }
+
+    void Forget(int slot) {
+        costed[slot] = false;
+        hubs[slot] = nullptr;
     }
 
     Criterion criterion;
     double tolerance;
     KIVEdgeQueue<CollapseCandidate, std::greater<>> candidates;
-    std::vector<std::array<std::optional<double>, 2>> costs; // by edge, of removing its first and its second end
-    std::vector<char> costed;                                // by vertex slot: its entries in `costs` hold
-    KIVVertexFan fan;
+    std::vector<std::array<double, 2>> costs;              // by edge, of moving its first and its second end
+    std::vector<char> costed;                              // by vertex slot: its entries in `costs` or `hubs` hold
+    std::vector<std::shared_ptr<const KIVVertexFan>> hubs; // by vertex slot
+    KIVVertexFan fan;                                      // the one read last
     std::vector<int> fanTriangles;
 };
 
@@ -48,7 +90,10 @@ int KIVMeshCleaner::CollapsePass(Criterion criterion, double tolerance) {
     while (!state.candidates.IsEmpty()) {
         const CollapseCandidate best = state.candidates.GetFirst();
         state.candidates.Remove(best.edge);
-        if (const int code = TryCollapse(best, state)) return code;
+        if (best.putOff)
+            state.Queue(best.edge, best.key, *best.putOff);
+        else if (const int code = TryCollapse(best, state))
+            return code;
     }
     return 0;
 }
@@ -70,12 +115,13 @@ int KIVMeshCleaner::TryCollapse(const CollapseCandidate& candidate, CollapseStat
     const bool keptStays = !_optimalPositioning || IsPinned(kept, removed, state);
     if (const int code = Collapse(candidate.edge, candidate.removeFirst, keptStays)) return code;
 
+    state.Forget(_topology.GetSlot(removed));
     for (const Spoke& spoke : ring) {
         state.candidates.Remove(spoke.edge);
-        state.costed[_topology.GetSlot(spoke.other)] = false;
+        state.Forget(_topology.GetSlot(spoke.other));
     }
     if (!keptStays)
-        for (const Spoke& spoke : _topology.GetSpokes(kept)) state.costed[_topology.GetSlot(spoke.other)] = false;
+        for (const Spoke& spoke : _topology.GetSpokes(kept)) state.Forget(_topology.GetSlot(spoke.other));
     RecomputeCollapseCandidates(ring, state, _conservative ? candidate.cost : 0);
     return 0;
 }
@@ -86,35 +132,40 @@ void KIVMeshCleaner::RecomputeCollapseCandidates(std::span<const Spoke> ring, Co
         for (const Spoke& spoke : _topology.GetSpokes(neighbour.other)) ChooseCollapse(spoke.edge, state, previous);
 }
 
-/// Queues the edge in its better direction, or takes it off the queue when neither end may go.
 void KIVMeshCleaner::ChooseCollapse(int edge, CollapseState& state, double previous) const {
     const Edge& judged = _topology.GetEdge(edge);
     if (!judged.IsInterior() || judged.key.first == kNone) return;
-    const std::optional<double> first = GetCollapseCost(edge, 0, state, previous);
-    const std::optional<double> second = GetCollapseCost(edge, 1, state, previous);
-    if (!first && !second) return state.candidates.Remove(edge);
-    const bool removeFirst = first > second; // any cost is greater than none
-    state.candidates.Add({removeFirst ? *first : *second, judged.key, edge, removeFirst});
+    const auto [first, second] = judged.key;
+    Choice choice{{GetMove(first, {second, edge}, state), GetMove(second, {first, edge}, state)}, previous};
+    if (choice.moves[0].hub || choice.moves[1].hub)
+        state.candidates.Add({0, judged.key, edge, false, std::make_shared<Choice>(std::move(choice))});
+    else
+        state.Queue(edge, judged.key, choice);
 }
 
-/// The cost of removing end 0 or 1 of an edge. `previous` is minus a deviation that counts against the tolerance, or 0.
-std::optional<double> KIVMeshCleaner::GetCollapseCost(int edge, int end, CollapseState& state, double previous) const {
-    const Key key = _topology.GetEdge(edge).key;
-    const int vertex = end == 0 ? key.first : key.second;
-    if (IsKept(vertex)) return std::nullopt;
-    if (!std::exchange(state.costed[_topology.GetSlot(vertex)], true)) CostMovesOf(vertex, state);
-    const std::optional<double> cost = state.costs[edge][end];
-    if (cost && previous < 0 && -*cost - previous > state.tolerance) return std::nullopt;
-    return cost;
+KIVMeshCleaner::Move KIVMeshCleaner::GetMove(int vertex, const Spoke& along, CollapseState& state) const {
+    if (IsKept(vertex)) return {};
+    const int slot = _topology.GetSlot(vertex);
+    if (!std::exchange(state.costed[slot], true)) CostMovesOf(vertex, state);
+    if (!state.hubs[slot]) return {state.costs[along.edge][vertex > along.other]};
+    KIVMathPoint position;
+    if (!ReadPosition(along.other, position)) return {};
+    return {kRefused, state.hubs[slot], {along.other, position}};
 }
 
 void KIVMeshCleaner::CostMovesOf(int vertex, CollapseState& state) const {
+    const std::span<const Spoke> spokes = _topology.GetSpokes(vertex);
     const bool readable = ReadFan(vertex, state);
-    for (const Spoke& spoke : _topology.GetSpokes(vertex)) {
+    if (readable && spokes.size() >= kMinHubDegree && state.criterion == Criterion::Distance) { // area has no bound
+        state.hubs[_topology.GetSlot(vertex)] = std::make_shared<KIVVertexFan>(state.fan);
+        return;
+    }
+    for (const Spoke& spoke : spokes) {
         KIVMathPoint position;
-        state.costs[spoke.edge][vertex > spoke.other] = readable && ReadPosition(spoke.other, position)
-                                                            ? state.ComputeCollapseCost({spoke.other, position})
-                                                            : std::nullopt;
+        state.costs[spoke.edge][vertex > spoke.other] =
+            readable && ReadPosition(spoke.other, position)
+                ? state.ComputeCollapseCost(state.fan, {spoke.other, position})
+                : kRefused;
     }
 }
 
