@@ -17,9 +17,9 @@ class KIVMathMarshFunction;
 /// are ignored. The other voxels follow as rigidly as their shared faces allow, and F is the radial-basis interpolant
 /// of the displacements of all the centres.
 ///
-/// The motions that follow are solved to a residual of 1 %, in at most 50 iterations, as rotations about the origin:
-/// keep the origin within a few times the size of the data. Some tolerances are lengths, 1e-6 between cells and 1e-3 in
-/// plane fits and refinement: choose a unit in which voxels are much larger than that.
+/// The motions that follow are linearised, and solved to a residual of 1 % in at most 50 iterations, so they err by
+/// some percent. Plane fits and refinement have a tolerance of 1e-3, as a length: choose a unit in which voxels are
+/// much larger than that.
 ///
 /// Call Create, SetDualPts, Initialize once, Run once, then GetDeformation and ApplyDeformation as often as wanted, and
 /// delete the operator. One operator serves one thread at a time, and its result does not depend on how many workers it

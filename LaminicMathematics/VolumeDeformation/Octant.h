@@ -7,9 +7,6 @@
 
 /// A cubic cell of an octree.
 struct Octant {
-    /// Lengths that differ by less are equal, when cells are compared.
-    static constexpr double kTolerance = 1e-6;
-
     Octant(const KIVMathPoint& cellCentre, double cellHalfSize, const Octant* parentCell)
         : centre(cellCentre), halfSize(cellHalfSize), parent(parentCell), depth(parent ? parent->depth + 1 : 0) {}
     virtual ~Octant() = default;

@@ -7,8 +7,8 @@
 
 namespace {
 
-// To part points that are closer would take cells too small to tell from their neighbours.
-constexpr double kCoincidence = 4 * Octant::kTolerance;
+// Of the size of the root. To part closer points would take dozens of levels, with cells that share their centres.
+constexpr double kCoincidence = 1e-6;
 
 double LongestEdge(const KIVMathBox& box) {
     const KIVMathVector extent = box.GetExtent();
@@ -29,6 +29,7 @@ struct OctantTree::Rules {
     int depth;
     bool keepEmpty;
     const std::vector<bool>* mask;
+    double coincidence;
 
     bool IsFlagged(int point) const { return mask && point < std::ssize(*mask) && (*mask)[point]; }
 };
@@ -44,7 +45,8 @@ void OctantTree::Build(const KIVMVDPoints* points, int maxPointsPerLeaf, double 
     KIVMathBox box;
     for (const int point : _order) box.AddInside(GetPoint(point));
     _root = CreateOctant(box.GetLowLimit() + box.GetExtent() / 2, LongestEdge(box) / 2, nullptr, 0,
-                         static_cast<int>(_order.size()), {maxPointsPerLeaf, minHalfSize, depth, keepEmpty, mask});
+                         static_cast<int>(_order.size()),
+                         {maxPointsPerLeaf, minHalfSize, depth, keepEmpty, mask, kCoincidence * LongestEdge(box)});
 }
 
 void OctantTree::Clear() {
@@ -79,7 +81,7 @@ bool OctantTree::MustSplit(const Octant& cell, const Rules& rules) const {
     if (cell.pointCount <= rules.maxPointsPerLeaf || !(cell.halfSize > 2 * rules.minHalfSize)) return false;
     KIVMathBox box;
     for (const int point : GetPointIds(cell)) box.AddInside(GetPoint(point));
-    return LongestEdge(box) > kCoincidence;
+    return LongestEdge(box) > rules.coincidence;
 }
 
 /// Groups the cell's run by child, keeping its order otherwise, and counts the groups. A point on a dividing plane goes

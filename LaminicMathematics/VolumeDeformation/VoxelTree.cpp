@@ -47,10 +47,8 @@ int VoxelTree::CreateVoxelsUnder(const Octant* cell, const Region& region) {
         for (const auto& child : cell->children) missing += CreateVoxelsUnder(child.get(), region);
         return missing;
     }
-    // A cell too small to have neighbours, as when all the points coincide, could not follow them and would hold F at
-    // 0.
-    const bool tooSmall = 2 * cell->halfSize < Octant::kTolerance;
-    if (cell->pointCount == 0 && (tooSmall || !region.Contains(cell->centre))) return 0;
+    // When all the points coincide the cells have no size, and their voxels would all sit on one centre.
+    if (cell->pointCount == 0 && (cell->halfSize == 0 || !region.Contains(cell->centre))) return 0;
 
     const std::span<const int> ids = GetPointIds(*cell);
     _voxels.push_back(std::make_unique<Voxel>(static_cast<int>(_voxels.size()), cell->centre, cell->halfSize,

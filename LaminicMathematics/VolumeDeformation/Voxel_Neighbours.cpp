@@ -5,7 +5,9 @@
 
 bool Voxel::HasCommonFace(const Octant& other, int& face) const {
     face = 0;
-    const bool isLarger = halfSize - other.halfSize > kTolerance;
+    // Sizes and centres of cells are equal or differ by a half size at least, however small that is.
+    const double tolerance = std::min({1e-6, halfSize / 4, other.halfSize / 4});
+    const bool isLarger = halfSize - other.halfSize > tolerance;
     const Octant& large = isLarger ? *this : other;
     const Octant& small = isLarger ? other : *this;
     const auto isInsideLarge = [&](const KIVMathPoint& point) {
@@ -17,7 +19,7 @@ bool Voxel::HasCommonFace(const Octant& other, int& face) const {
     };
     for (int axis = 0; axis < 3; ++axis) {
         const double distance = large.centre[axis] - small.centre[axis];
-        if (std::abs(distance) < kTolerance) continue;
+        if (std::abs(distance) < tolerance) continue;
         const int sign = distance < 0 ? -1 : 1;
         KIVMathPoint moved = small.centre;
         moved[axis] += sign * (large.halfSize + small.halfSize);

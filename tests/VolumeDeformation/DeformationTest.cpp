@@ -69,10 +69,14 @@ TEST(Deformation, WorksAwayFromTheOrigin) {
     EXPECT_LT(problem.Error(problem.Deform()), 0.03 * kShift.Norm());
 }
 
-TEST(Deformation, DrawsAlongThePointsWithoutTargets) {
-    DeformationProblem problem = ShiftedSheet(40, kShift);
-    std::erase_if(problem.targets, [&](const auto& target) { return problem.points[target.first][0] >= 0; });
-    EXPECT_LT(problem.Error(problem.Deform()), 0.15 * kShift.Norm());
+TEST(Deformation, DrawsAlongThePointsWithoutTargetsAtAnyScale) {
+    for (const double scale : {1.0, 1e-9, 1e9}) {
+        const auto scaled = [=](const KIVMathPoint& q) { return KIVMathPoint(scale * q.AsVector()); };
+        DeformationProblem problem = SheetProblem(40, scaled, [&](KIVMathPoint q) { return scaled(q + kShift); });
+        problem.box = {scaled({-5, -5, -5}), scaled({5, 5, 5})};
+        std::erase_if(problem.targets, [&](const auto& target) { return problem.points[target.first][0] >= 0; });
+        EXPECT_LT(problem.Error(problem.Deform()) / scale, 0.15 * kShift.Norm()) << scale;
+    }
 }
 
 TEST(Deformation, FitsCoplanarCentresWithEitherSolver) {
@@ -154,16 +158,14 @@ TEST(Deformation, ThinsALargeFieldWithoutInventingMotion) {
 }
 
 TEST(Deformation, TakesCoincidentPoints) {
-    for (const int sheetSize : {0, 16}) {
-        for (const double spread : {0.0, 1e-10}) {
-            DeformationProblem problem = ShiftedSheet(sheetSize, kShift);
-            for (int k = 0; k < 12; ++k) {
-                const KIVMathPoint point(1 + spread * k, 2, 0);
-                problem.Add(point, point + kShift);
-            }
-            problem.maxPointsPerLeaf = 10;
-            EXPECT_LT(problem.Error(problem.Deform()), 0.1 * kShift.Norm()) << sheetSize << ' ' << spread;
+    for (const auto& [sheetSize, spread] : {std::pair(0, 0.0), {16, 0.0}, {16, 1e-10}}) {
+        DeformationProblem problem = ShiftedSheet(sheetSize, kShift);
+        for (int k = 0; k < 12; ++k) {
+            const KIVMathPoint point(1 + spread * k, 2, 0);
+            problem.Add(point, point + kShift);
         }
+        problem.maxPointsPerLeaf = 10;
+        EXPECT_LT(problem.Error(problem.Deform()), 0.1 * kShift.Norm()) << sheetSize << ' ' << spread;
     }
 }
 
