@@ -7,7 +7,8 @@
 
 int main() {
     KIVZMDOutput::SetDestination(nullptr);
-    const support::SplineCurve exact{{3, {0, 1}, {4, 4}}, 3, {0, 0, 0, 1, 2, 0, 3, 2, 1, 4, 0, 2}};
+    const support::SplineKnots cubic{3, {0, 1}, {4, 4}};
+    const support::SplineCurve exact{cubic, 3, {0, 0, 0, 1, 2, 0, 3, 2, 1, 4, 0, 2}};
     constexpr int kCount = 401;
     constexpr double kNoise = 1e-3;
 

@@ -11,7 +11,7 @@
 /// Run looks for the lowest degree at which one Bezier curve meets the tolerance. When there is none, and knots were
 /// given or may be chosen, it looks for the fewest knots with which a B-spline of degree 3 or more does. A fit moves
 /// the parameters of the points towards their projections on the curve, and the next fit starts from the moved ones: to
-/// keep exact parameters, fix the degree. The result may miss the tolerance, so read its error.
+/// avoid that drift, fix the degree. The result may miss the tolerance, so read its error.
 ///
 /// Create with KIVCreateLissByOneBezier, call any setters, Run, read the results, and free with Remove. Settings and
 /// runs may alternate; a run leaves the degree that it had to raise and the knots that it refined as settings of the
@@ -61,6 +61,7 @@ public:
     virtual void SetTolerance2d(double tolerance, int mode) = 0;
     /// The BFGS iterations on the parameters, shared among the degrees of a search. BFGS holds a dense matrix of
     /// points x points: 800 MB for 10,000 points, and more than the arena can give above about 16,000.
+    /// Nothing bounds the parameters: with a free end, iterations can carry them beyond the ends of the curve.
     virtual void SetNbIterations(int nbIterations) = 0;
     /// \}
 
