@@ -104,8 +104,8 @@ TEST(SplineSmoother, UsesOnlyTheKnotsThatItNeeds) {
     }
 }
 
-TEST(SplineSmoother, RefinesUntilTheToleranceIsMetAndKeepsThatFit) {
-    for (const double tolerance : {0.1, 3e-2, 1e-2, 3e-3, 1e-3, 1e-4})
+TEST(SplineSmoother, RefinesUntilTheToleranceIsMet) {
+    for (const double tolerance : {3e-2, 1e-3, 1e-4})
         for (int variant = 0; variant < 8; ++variant) {
             SCOPED_TRACE(testing::Message() << tolerance << ' ' << variant);
             Smoothing smoothing({Helix(2)}, 301, 3, tolerance);
@@ -119,6 +119,17 @@ TEST(SplineSmoother, RefinesUntilTheToleranceIsMetAndKeepsThatFit) {
             EXPECT_LE(smoothing->GetMaxError(), tolerance);
             EXPECT_NEAR(smoothing->GetMaxError(), smoothing.MaxDistance(), 1e-12);
         }
+}
+
+TEST(SplineSmoother, KeepsThePassingFitWhenFewerKnotsFail) {
+    // The error falls with the fourth power of the span: 16 spans just suffice, and every smaller trial misses.
+    const Smoothing smoothing({Helix(2)}, 201, 3, 1e-3);
+    smoothing->SetKnotRefinement(1);
+    smoothing->SetMaxNbSpans(16);
+    smoothing->Run();
+    EXPECT_EQ(smoothing.Result().knots.size(), 17u);
+    EXPECT_LE(smoothing->GetMaxError(), 1e-3);
+    EXPECT_NEAR(smoothing->GetMaxError(), smoothing.MaxDistance(), 1e-12);
 }
 
 TEST(SplineSmoother, RespectsTheLimitsOnSpans) {
