@@ -97,7 +97,7 @@ TEST(MarshSolver, NeverCallsAPoorFitASuccess) {
         const auto solver = DirectSolver(Pinpoints(kPoints, Ripples));
         solver->Load(Pinpoints({{p, p}, {q, q + KIVMathVector(1, 0, 0)}}).Get());
         if (solver->SolveTI(3, 0) != 0) continue;
-        EXPECT_LT(MaxError(solver->GetResult(), kPoints, Ripples), 1e-2) << gap;
+        EXPECT_LT(MaxError(solver->GetResult(), kPoints, Ripples), 3e-3) << gap;
     }
 }
 
