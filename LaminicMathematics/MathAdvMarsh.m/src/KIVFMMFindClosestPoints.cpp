@@ -103,7 +103,7 @@ void KIVFMMFindClosestPoints::FindClosest(int position, KIVFMMSubSet& subset) {
 }
 
 int KIVFMMFindClosestPoints::FindAllClosest() {
-    KIVFMMSubSet subset(_subsetSize, _order, _inverse);
+    KIVFMMSubSet subset(_subsetSize, _centres, _order, _inverse);
     KIVRawCollint members;
     _findCount = _swapCount = 0;
     for (int position = Count() - _window; position < Count(); ++position) {

@@ -10,6 +10,7 @@ namespace {
 constexpr int kProgressSteps = 20;
 constexpr double kMaxFailureShare = 0.01;
 constexpr double kMergeDistance = 1e-5;
+constexpr short kDenseCodeLevel = 8; // spares the sparse assembly: even a compact kernel fills so small a system
 
 /// A direct solver for points that are in the function's frame already.
 std::unique_ptr<KIVMathMarshSolver> CreateLocalSolver(const KIVMathMarshFunctionImp& function) {
@@ -17,10 +18,8 @@ std::unique_ptr<KIVMathMarshSolver> CreateLocalSolver(const KIVMathMarshFunction
     if (!solver) return nullptr;
     solver->SetMute(1);
     solver->FreezeScale({}, 1.0);
-    auto& direct = static_cast<KIVMathMarshSolverPriv&>(*solver);
-    direct.SetInternalUse(true);
-    // With the function's own polynomial part, the rows ignore whatever polynomial the residual holds.
-    direct.SetMinimumOrder(function.GetOrder());
+    solver->SetLevel(kDenseCodeLevel);
+    static_cast<KIVMathMarshSolverPriv&>(*solver).SetInternalUse(true);
     return solver;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,7 @@ int KIVFMMSolveWithoutMatrix::Init() {
     _function->GetCoefficients(_coefficients, _dimension, _termCount);
     _centres = _function->CopyCenters();
     _preConditioners = {};
+    _recipes.reset();
     for (std::vector<double>* vector : {&_residual, &_secondMember, &_solution}) vector->assign(_dimension, 0.0);
     return 0;
 }
@@ -69,12 +71,14 @@ int KIVFMMSolveWithoutMatrix::Solve() {
 
     int code = 0;
     for (const Attempt& attempt : kAttempts) {
-        // After an interruption this is where the solve ends: the progress context keeps asking to stop.
-        for (const int which : {0, 1})
-            if (const int failure = BuildPreCond(which, attempt.recipes[which]))
-                return KIV_REPORT("Echec of BuildPreCond", failure);
-        code = &attempt == kAttempts ? StartProducts() : 0;
+        _recipes = attempt.recipes;
+        _preConditioners = {};
+        _currentPreConditioner = 0;
+        // After an interruption the next attempt ends here: the progress context keeps asking to stop.
+        code = PreparePreCond();
+        if (code == 0 && &attempt == kAttempts) code = StartProducts();
         if (code == 0) code = SolveConjugateGradient(_secondMember.data(), _solution.data(), attempt.maxIterations);
+        if (_buildFailure != 0) return KIV_REPORT("Echec of BuildPreCond", std::exchange(_buildFailure, 0));
         if (code == 0) break;
     }
     TraceOutcome(code);

@@ -48,6 +48,10 @@ private:
     struct PreConditioner {
         KIVMathSparseMxNMatrix rows;
         std::vector<double> inverseDiagonal;
+        std::vector<double> imageOfOne; ///< empty when the rows annihilate the constants
+
+        /// w = D S r and z = S^T w.
+        void Apply(const double* r, double* w, double* z) const;
     };
 
     static constexpr double kFullPercentage = 100;
@@ -55,6 +59,8 @@ private:
     int StartProducts();
     void TraceOutcome(int code) const;
 
+    /// Builds the current preconditioner unless that is done. Most solves never turn to the second.
+    int PreparePreCond();
     int BuildPreCond(int which, const Recipe& recipe);
     int ComputeSubSets(KIVRawCollint& columns, KIVRawCollint& rowStarts, const Recipe& recipe);
     /// z = S^T D S r, with w for D S r; without preconditioner when `plain`.
@@ -86,7 +92,9 @@ private:
     std::vector<KIVMathPoint> _centres; // in the caller's coordinates
     std::optional<KIVFMMPolynomialManager> _polynomials;
     std::array<std::optional<PreConditioner>, 2> _preConditioners;
+    std::optional<std::array<Recipe, 2>> _recipes; // of the attempt under way
     int _currentPreConditioner = 0;
+    int _buildFailure = 0;
 
     std::vector<double> _residual;
     std::vector<double> _secondMember;

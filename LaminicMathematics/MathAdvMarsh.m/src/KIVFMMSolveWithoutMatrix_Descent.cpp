@@ -66,6 +66,7 @@ public:
 private:
     int Iterate() {
         KIVZMDOutput::GetOut() << " Iteration " << _k << '\n';
+        if (const int code = _solver.PreparePreCond()) return code;
         ChooseDirection();
         if (const int code = _solver.ApplyMatrix(_p.data(), _q.data())) return code;
         const double step = Descend();

@@ -4,9 +4,11 @@
 #include "KIVZMDOutput.h"
 #include "KIVechTimer.h"
 #include "MarshCodes.h"
+#include "VectorKernels.h"
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -43,8 +45,12 @@ int KIVFMMSolveWithoutMatrix::ComputeSubSets(KIVRawCollint& columns, KIVRawColli
     return code;
 }
 
+int KIVFMMSolveWithoutMatrix::PreparePreCond() {
+    if (!_recipes || _preConditioners[_currentPreConditioner]) return 0;
+    return _buildFailure = BuildPreCond(_currentPreConditioner, (*_recipes)[_currentPreConditioner]);
+}
+
 int KIVFMMSolveWithoutMatrix::BuildPreCond(int which, const Recipe& recipe) {
-    _preConditioners[which].reset();
     KIVRawCollint columns, rowStarts;
     int code = ComputeSubSets(columns, rowStarts, recipe);
     if (code == 0) code = AddProgress(kStagePercentage);
@@ -63,7 +69,12 @@ int KIVFMMSolveWithoutMatrix::BuildPreCond(int which, const Recipe& recipe) {
                                                                   (_percentage + kStagePercentage) / kFullPercentage));
     if (const int failure = localSolves.Run()) return KIV_REPORT("Echec of MultiSolve", failure);
     InvertDiagonal(diagonal);
-    _preConditioners[which] = {std::move(rows), std::move(diagonal)};
+    PreConditioner& built = _preConditioners[which].emplace(PreConditioner{std::move(rows), std::move(diagonal), {}});
+    if (_function->GetExternFunction()->GetOrder() < 1) {
+        std::vector<double> ones(_dimension, 1.0), w(_dimension), image(_dimension);
+        built.Apply(ones.data(), w.data(), image.data());
+        built.imageOfOne = std::move(image);
+    }
 
     timer._Stop();
     KIVZMDOutput::GetOut() << "BuildPreCond Elapsed Time : " << timer._GetElapsed() << " ms" << '\n';
@@ -71,12 +82,22 @@ int KIVFMMSolveWithoutMatrix::BuildPreCond(int which, const Recipe& recipe) {
     return code == 0 ? 0 : KIV_REPORT("BuildPreCond", code);
 }
 
+void KIVFMMSolveWithoutMatrix::PreConditioner::Apply(const double* r, double* w, double* z) const {
+    const int count = rows.GetNbRows();
+    rows.Multiply(r, w);
+    for (int i = 0; i < count; ++i) w[i] *= inverseDiagonal[i];
+    rows.MultiplyByTranspose(w, z);
+    if (imageOfOne.empty()) return;
+    // The function has a constant term that the kernel's local systems lack. Take from r the constant that makes z sum
+    // to 0, as the true inverse does: merely subtracting the mean of z diverges on unevenly spread centres.
+    const double constant = std::accumulate(z, z + count, 0.0) / std::accumulate(imageOfOne.begin(), imageOfOne.end(), 0.0);
+    kiv::AddScaled(imageOfOne.data(), -constant, z, count);
+}
+
 int KIVFMMSolveWithoutMatrix::ApplyPreCond(const double* r, double* w, double* z, bool plain) {
     const std::optional<PreConditioner>& preConditioner = _preConditioners[_currentPreConditioner];
     if (preConditioner && !plain) {
-        preConditioner->rows.Multiply(r, w);
-        for (int i = 0; i < _dimension; ++i) w[i] *= preConditioner->inverseDiagonal[i];
-        preConditioner->rows.MultiplyByTranspose(w, z);
+        preConditioner->Apply(r, w, z);
     } else {
         std::copy_n(r, _dimension, w);
         std::copy_n(r, _dimension, z);

@@ -13,9 +13,9 @@
 /// It takes POSITIONS in a processing order and gives back CENTRE indexes. Of equally near ones it keeps the earliest.
 class KIVFMMSubSet {
 public:
-    /// order[position] is a centre and inverse[centre] its position; both are borrowed.
-    KIVFMMSubSet(int size, std::span<const int> order, std::span<const int> inverse)
-        : _capacity(std::max(size, 1) - 1), _order(order), _inverse(inverse) {}
+    /// order[position] is a centre and inverse[centre] its position; the arrays are borrowed.
+    KIVFMMSubSet(int size, std::span<const KIVMathPoint> centres, std::span<const int> order, std::span<const int> inverse)
+        : _capacity(std::max(size, 1) - 1), _centres(centres), _order(order), _inverse(inverse) {}
 
     /// Empties the subset.
     void RAZ() {
@@ -39,31 +39,25 @@ public:
     /// No centre beyond this squared distance can enter any more.
     double GetSquareReach() const { return _squareReach; }
 
-    /// Gives the position that is to be processed first. Any order converges well, so that is always the own one.
-    void CheckCondition(int& position) const { position = _own; }
+    /// Gives the position that is to be processed first: the own one, unless two other members are much closer to each
+    /// other than any is to it. Crowded places are thus thinned first, and every subset is about evenly spread, which a
+    /// local cardinal function needs. Following the answers ends, since the nearest distance falls each time.
+    void CheckCondition(int& position);
 
     /// Replaces the list by the centres, the own one first.
-    void GetListOfIndexes(KIVRawCollint& centres) {
-        KeepNearest();
-        centres.RemoveAll();
-        if (_own != kNone) centres.Append(_order[_own]);
-        for (const auto& other : _others) centres.Append(_order[other.second]);
-    }
+    void GetListOfIndexes(KIVRawCollint& centres);
 
 private:
     static constexpr int kNone = -1;
 
-    void KeepNearest() {
-        if (_others.size() <= _capacity) return;
-        std::nth_element(_others.begin(), _others.begin() + (_capacity - 1), _others.end());
-        _others.resize(_capacity);
-        _squareReach = _others.back().first;
-    }
+    void KeepNearest();
 
     std::size_t _capacity;
+    std::span<const KIVMathPoint> _centres;
     std::span<const int> _order;
     std::span<const int> _inverse;
     int _own = kNone;
     std::vector<std::pair<double, int>> _others; // squared distance, position
     double _squareReach = -1;
+    std::vector<KIVMathPoint> _points; // scratch: those of _others
 };
