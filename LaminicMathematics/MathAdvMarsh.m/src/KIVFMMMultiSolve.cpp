@@ -19,7 +19,10 @@ std::unique_ptr<KIVMathMarshSolver> CreateLocalSolver(const KIVMathMarshFunction
     solver->SetMute(1);
     solver->FreezeScale({}, 1.0);
     solver->SetLevel(kDenseCodeLevel);
-    static_cast<KIVMathMarshSolverPriv&>(*solver).SetInternalUse(true);
+    auto& direct = static_cast<KIVMathMarshSolverPriv&>(*solver);
+    direct.SetInternalUse(true);
+    // A compact kernel's cardinal functions decay best without the constant term that the function was given.
+    if (!function.GetExternFunction()->IsCompact()) direct.SetMinimumOrder(function.GetOrder());
     return solver;
 }
 
