@@ -73,6 +73,16 @@ TEST(Flattening, KeepsEveryLengthOfADevelopableSurface) {
     }
 }
 
+TEST(Flattening, RoundingSpoilsNeitherALongStripNorAMeshThatStartsWithANeedle) {
+    TriangleMesh needle = Sheet(40, 40, 1, 1, 0);
+    needle.coordinates[3] *= 1e-5;
+    for (const auto& [mesh, tolerance] : {std::pair{Sheet(5000, 1, 5000, 1), 1e-9}, {needle, 1e-4}}) {
+        Flattening flat(mesh);
+        ASSERT_EQ(flat.op.Run(nullptr), 0);
+        EXPECT_LT(flat.LengthError(), tolerance);
+    }
+}
+
 TEST(Flattening, OpensAConeIntoARegularPolygon) {
     for (const int count : {3, 6, 50}) {
         Flattening flat(Fan(count, 1));
@@ -265,4 +275,17 @@ TEST(ReducedMatrix, SolvesAnIndefiniteSystemPairedOrNot) {
         ASSERT_EQ(matrix.SolveMinRes(std::array<double, kSize>{}.data(), x.data(), 1e-12), 0);
         EXPECT_THAT(x, testing::Each(0.0));
     }
+}
+
+TEST(ReducedMatrix, DoesNotChaseRoundingErrorsThroughASingularMatrix) {
+    constexpr int kSize = 2000;
+    KIVParamOpSparseSymMatrix diagonal(kSize, kSize, false);
+    std::iota(diagonal.GetRowStarts(), diagonal.GetRowStarts() + kSize + 1, 0);
+    std::iota(diagonal.GetColumnIndexes(), diagonal.GetColumnIndexes() + kSize, 0);
+    for (int row = 1; row < kSize; ++row) diagonal.At(row, row) = 1 + double(row) / kSize;
+    std::vector<double> rhs(kSize, 1e-13), x(kSize);
+    rhs[0] = 3e-16;
+    ASSERT_EQ(diagonal.SolveMinRes(rhs.data(), x.data(), 1e-5), 0);
+    EXPECT_NEAR(x[kSize / 2], 1e-13 / 1.5, 1e-15);
+    EXPECT_LT(std::abs(x[0]), 1e-13);
 }

@@ -232,6 +232,7 @@ void KIVParamImplementation::ClearResult() {
     ClearDistortion();
     _UV.clear();
     _UVLimits = {};
+    _AnglesFromPositions = false;
     _MappingFunction = nullptr;
 }
 

@@ -22,10 +22,17 @@ public:
     int Run(std::span<KIVMathPoint2D> uv);
 
 private:
+    using Complex = std::complex<double>;
+
     bool IsEveryPartHeld() const;
+    int ComputeTurns();
+    int Reconstruct();
+    int ReconstructFromDistantPair();
     void LayOutRows();
-    int AddTriangle(int triangle);
-    void AddCoupling(int vertex, int other, std::complex<double> factor);
+    void AddTriangle(int triangle);
+    void AddCoupling(int vertex, int other, Complex factor);
+    int Solve();
+    std::vector<double> ComputeRightHandSide() const;
     void TraceSize() const;
 
     const KIVParamMesh& _mesh;
@@ -33,7 +40,9 @@ private:
     double _tolerance;
     int _level;
     int _debugLevel;
+    std::vector<int> _fixedVertices;
     std::vector<bool> _isFixed;
-    std::vector<double> _rightHandSide; // u at 2i and v at 2i + 1; the position itself for a held vertex
+    std::vector<Complex> _points;
+    std::vector<Complex> _turns; // r exp(-i a0) of each triangle
     KIVMathMeshParamSolver _system;
 };

@@ -12,6 +12,10 @@ using kiv::kFailure;
 
 namespace {
 
+// With an angle prescribed at every boundary vertex the matrix is singular, and rounding leaves about 3e-16 of the
+// right-hand side out of its reach. Chasing that would take as many steps as there are rows.
+constexpr double kResidualFloor = 1e-14;
+
 /// y -= factor x; returns y . z, where z may be y.
 double SubtractAndDot(double factor, const double* x, double* y, const double* z, int size) {
     double dot = 0;
@@ -96,7 +100,7 @@ int KIVParamOpSparseSymMatrix::SolveMinRes(const double* rhs, double* x, double 
     for (int i = 0; i < size; ++i) v[i] = rhs[i] / beta;
 
     Rotations rotations;
-    for (int step = 0; step < size && residual > target && beta > KIVTolerance::GetMachineEpsilon(); ++step) {
+    for (int step = 0; step < size && beta > KIVTolerance::GetMachineEpsilon(); ++step) {
         if (const int code = Multiply(v, w)) return code;
         const double alpha = SubtractAndDot(beta, vOld, w, v, size);
         beta = std::sqrt(SubtractAndDot(alpha, v, w, w, size));
@@ -114,6 +118,7 @@ int KIVParamOpSparseSymMatrix::SolveMinRes(const double* rhs, double* x, double 
         std::swap(vOld, v);
         std::swap(v, w);
         residual *= rotations.sine;
+        if (residual <= std::max(target, kResidualFloor)) break;
     }
     return 0;
 }

@@ -25,7 +25,7 @@ struct KIVParamUVBox {
     KIVMathVector2D Extent() const { return high - low; }
     double ShortSide() const { return std::min(std::abs(Extent().x), std::abs(Extent().y)); }
     double Area() const { return Extent().x * Extent().y; }
-    bool IsFinite() const { return low.IsFinite() && high.IsFinite(); }
+    bool IsFinite() const { return std::isfinite(Extent().x) && std::isfinite(Extent().y); }
     bool Contains(const KIVMathPoint2D& p) const { return Meets({p, p}); }
     bool Meets(const KIVParamUVBox& other) const {
         return low.x <= other.high.x && other.low.x <= high.x && low.y <= other.high.y && other.low.y <= high.y;
