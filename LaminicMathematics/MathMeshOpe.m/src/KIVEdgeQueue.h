@@ -1,9 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
-/// The candidates of a pass: a binary heap that holds at most one record for each edge. A record has a member `edge`,
+/// The candidates of a pass: a heap that holds at most one record for each edge. A record has a member `edge`,
 /// and `Before` orders the records totally, so the order in which they come out owes nothing to the heap.
 template <class Record, class Before>
 class KIVEdgeQueue {
@@ -35,6 +36,7 @@ public:
 
 private:
     static constexpr int kAbsent = -1;
+    static constexpr int kArity = 4; // half the levels of a binary heap, and half its cache misses
 
     int Size() const { return static_cast<int>(_heap.size()); }
 
@@ -46,15 +48,18 @@ private:
     /// Moves the hole up or down to where the record belongs.
     void Settle(int hole, const Record& record) {
         const Before before;
-        for (int parent = (hole - 1) / 2; hole > 0 && before(record, _heap[parent]); parent = (hole - 1) / 2) {
+        while (hole > 0 && before(record, _heap[(hole - 1) / kArity])) {
+            const int parent = (hole - 1) / kArity;
             Put(hole, _heap[parent]);
             hole = parent;
         }
-        for (int child = 2 * hole + 1; child < Size(); child = 2 * hole + 1) {
-            if (child + 1 < Size() && before(_heap[child + 1], _heap[child])) ++child;
-            if (!before(_heap[child], record)) break;
-            Put(hole, _heap[child]);
-            hole = child;
+        while (kArity * hole + 1 < Size()) {
+            const auto children = _heap.begin() + kArity * hole + 1;
+            const auto best =
+                std::min_element(children, children + std::min<std::ptrdiff_t>(kArity, _heap.end() - children), before);
+            if (!before(*best, record)) break;
+            Put(hole, *best);
+            hole = static_cast<int>(best - _heap.begin());
         }
         Put(hole, record);
     }
