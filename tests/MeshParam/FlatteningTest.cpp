@@ -225,6 +225,20 @@ TEST(Flattening, RunningOutOfIterationsFailsUnlessTheVersionOrASwitchForgivesIt)
     EXPECT_EQ(run(kOldest), 0);
 }
 
+TEST(Flattening, DebugSwitchesOverrideTheConfiguration) {
+    const ScopedEnvironment iterations("LNQ_ForceNbIter", "40"), noRatios("LNQ_ParamOpDontSolveWithRatio", "1");
+    Flattening stretched(Sheet(5, 5, 1, 1), kOldest);
+    const auto doubled = [](const KIVMathPoint& p) { return KIVMathPoint2D(2 * p.x, p.y); };
+    stretched.Position(stretched.mesh.BoundaryVertices(), doubled);
+    TraceCapture traces;
+    ASSERT_EQ(stretched.op.Run(nullptr), 0);
+    EXPECT_LT(stretched.DistanceFrom(doubled), 1e-8); // with the ratios solved the map is not linear
+    EXPECT_TRUE(traces.Contains("NbIter =40"));
+
+    const ScopedEnvironment level("LNQ_ParamOpLevelToTest", "-5");
+    EXPECT_EQ(Flattening(stretched.mesh, kNewest).Position({0, 1}, OwnXY), 1);
+}
+
 TEST(Flattening, ReportsProgressAndStopsAtAnyCall) {
     std::vector<double> seen;
     std::size_t stopAt = 0;
