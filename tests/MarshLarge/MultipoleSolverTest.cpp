@@ -85,6 +85,7 @@ TEST(MultipoleSolver, ConvergesQuicklyOnEveryKindOfData) {
         {"transformed", RandomCube(600), wendland, &stretch},
         {"duplicates", twice, byOrder(2)},
         {"27 points", RandomCube(27), byOrder(2)},
+        {"Wendland on 27 points", RandomCube(27), wendland},
         {"3 points", RandomCube(3), byOrder(2)},
         {"1 point", RandomCube(1), byOrder(1)},
     };
@@ -95,7 +96,7 @@ TEST(MultipoleSolver, ConvergesQuicklyOnEveryKindOfData) {
         ASSERT_EQ(test.solve(*solver), 0);
         EXPECT_LE(MaxError(solver->GetResult(), test.points, Wave), kResidualBound);
         EXPECT_FALSE(traces.Contains(" Iteration 16\n"));
-        EXPECT_FALSE(traces.Contains("No Solution for GC"));
+        EXPECT_FALSE(traces.Contains("error")) << traces.Text();
     }
 }
 
