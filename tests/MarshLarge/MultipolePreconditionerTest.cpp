@@ -39,6 +39,22 @@ TEST(ClosestPoints, GivesEachCentreTheNearestOfThoseAfterIt) {
     }
 }
 
+// Without that, large clouds lose their first attempt to a growing residual.
+TEST(ClosestPoints, ThinsClustersFirstAndTheRimLast) {
+    Points centres = RandomCube(1000, 1, -1, 1);
+    for (const KIVMathPoint& point : RandomCube(1000, 2, 0.3, 0.31)) centres.push_back(point);
+    KIVFMMFindClosestPoints finder(centres, 0, false);
+    ASSERT_EQ(finder.FindAllClosest(), 0);
+    int inCluster = 0;
+    double meanRadius = 0;
+    for (const int centre : finder.GetOrder().last(50)) {
+        inCluster += centre >= 1000;
+        meanRadius += centres[centre].AsVector().Norm() / 50;
+    }
+    EXPECT_LE(inCluster, 1);
+    EXPECT_GT(meanRadius, 1.1); // that of the cube is 0.96
+}
+
 TEST(ClosestPoints, OrdersByTheSeedAlone) {
     const Points centres = RandomCube(100);
     const auto orderFor = [&](int seed) { return OrderOf(KIVFMMFindClosestPoints(centres, seed, false)); };

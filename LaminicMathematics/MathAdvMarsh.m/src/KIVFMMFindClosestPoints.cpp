@@ -94,7 +94,7 @@ void KIVFMMFindClosestPoints::FindClosest(int position, KIVFMMSubSet& subset) {
                 subset.InsertElement(other, CentreAt(position).SquareDistanceTo(CentreAt(other)));
         }
         int preferred = position;
-        subset.CheckCondition(preferred);
+        if (_swapsAllowed) subset.CheckCondition(preferred);
         if (preferred == position) return;
         std::swap(_inverse[_order[position]], _inverse[_order[preferred]]);
         std::swap(_order[position], _order[preferred]);

@@ -19,6 +19,8 @@ public:
     void SetProgressContext(KIVMathProgressContext* progress) { _progress = progress; }
     /// 50 by default.
     void SetSubSetSize(int size) { _subsetSize = size; }
+    /// Whether the subsets' acceptance test may bring centres forward, as it does by default.
+    void AllowSwaps(bool allowed) { _swapsAllowed = allowed; }
 
     /// Once after each Init. Returns 110 when interrupted.
     int FindAllClosest();
@@ -45,6 +47,7 @@ private:
     KIVRef<KIVMathProgressContext> _progress;
     int _window = 0; // the number of positions still to process
     int _subsetSize = 50;
+    bool _swapsAllowed = true;
     int _findCount = 0;
     int _swapCount = 0;
 };

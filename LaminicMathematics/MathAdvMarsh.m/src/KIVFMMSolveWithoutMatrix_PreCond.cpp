@@ -35,6 +35,8 @@ int KIVFMMSolveWithoutMatrix::ComputeSubSets(KIVRawCollint& columns, KIVRawColli
     KIVFMMFindClosestPoints finder(_function->GetScaledCenters(), recipe.seed, recipe.reorder);
     finder.SetProgressContext(_progress.Get());
     finder.SetSubSetSize(size);
+    // A multiquadric has no linear terms, and its residual falls more steadily with the order left random.
+    finder.AllowSwaps(_termCount > 1 || _function->GetExternFunction()->IsCompact());
     const int code = finder.FindAllClosest();
     columns.RemoveAll();
     rowStarts = {0};

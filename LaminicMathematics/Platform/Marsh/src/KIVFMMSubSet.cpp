@@ -3,6 +3,7 @@
 namespace {
 
 constexpr double kMinSpacingRatio = 0.6; // of the closest pair to the own centre's nearest neighbour
+constexpr double kMinInwardShare = 0.3;  // of the step to that neighbour; less is no sign of a rim, as on a sphere
 
 } // namespace
 
@@ -17,7 +18,11 @@ void KIVFMMSubSet::CheckCondition(int& position) {
     KeepNearest();
     position = _own;
     if (_others.empty()) return;
-    double closest = kMinSpacingRatio * kMinSpacingRatio * std::min_element(_others.begin(), _others.end())->first;
+    const auto [squareSpacing, nearest] = *std::min_element(_others.begin(), _others.end());
+    const auto radius = [&](int of) { return _centres[_order[of]].DistanceTo(_middle); };
+    if (radius(_own) - radius(nearest) > kMinInwardShare * std::sqrt(squareSpacing)) position = nearest;
+
+    double closest = kMinSpacingRatio * kMinSpacingRatio * squareSpacing;
     _points.clear();
     for (const auto& other : _others) {
         const KIVMathPoint point = _centres[_order[other.second]];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KIVMathBox.h"
 #include "KIVRawColl.h"
 
 #include <algorithm>
@@ -16,7 +17,8 @@ public:
     /// order[position] is a centre and inverse[centre] its position; the arrays are borrowed.
     KIVFMMSubSet(int size, std::span<const KIVMathPoint> centres, std::span<const int> order,
                  std::span<const int> inverse)
-        : _capacity(std::max(size, 1) - 1), _centres(centres), _order(order), _inverse(inverse) {}
+        : _capacity(std::max(size, 1) - 1), _centres(centres), _middle(KIVMathBox(centres).GetCenter()), _order(order),
+          _inverse(inverse) {}
 
     /// Empties the subset.
     void RAZ() {
@@ -40,9 +42,10 @@ public:
     /// No centre beyond this squared distance can enter any more.
     double GetSquareReach() const { return _squareReach; }
 
-    /// Gives the position that is to be processed first: the own one, unless two other members are much closer to each
-    /// other than any is to it. Crowded places are thus thinned first, and every subset is about evenly spread, which a
-    /// local cardinal function needs. Following the answers ends, since the nearest distance falls each time.
+    /// Gives the position that is to be processed first: one of a pair of members that is much closer than any member
+    /// is to the own centre; else its nearest neighbour, if that is clearly nearer to the middle of the cloud; else its
+    /// own. Crowded places are thus thinned first and the rim goes last, so that a local cardinal function has evenly
+    /// spread centres all around. Following the answers ends: the nearest distance falls, or that to the middle does.
     void CheckCondition(int& position);
 
     /// Replaces the list by the centres, the own one first.
@@ -55,6 +58,7 @@ private:
 
     std::size_t _capacity;
     std::span<const KIVMathPoint> _centres;
+    KIVMathPoint _middle;
     std::span<const int> _order;
     std::span<const int> _inverse;
     int _own = kNone;
