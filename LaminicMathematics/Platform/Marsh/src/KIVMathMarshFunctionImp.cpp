@@ -1,5 +1,6 @@
 #include "KIVMathMarshFunctionImp.h"
 
+#include "KIVMarshMultipole.h"
 #include "MarshCodes.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ void KIVMathMarshFunctionImp::SetSources(const KIVMarshFrame& frame, std::vector
                                          std::vector<KIVMarshOrders> orders) {
     ForceFunctionOK(false);
     CleanBoxes();
+    _fast.reset();
     _coefficients.assign(3 * (centres.size() + _monomials.size()), 0.0);
     _frame = frame;
     _centres = std::move(centres);
@@ -92,12 +94,15 @@ void KIVMathMarshFunctionImp::ForceFunctionOK(bool ok) {
     for (const KIVMarshOrders& orders : _orders) {
         if (std::find(grouped.begin(), grouped.end(), orders) != grouped.end()) continue;
         grouped.push_back(orders);
-        _groups.push_back(GroupSources(orders));
+        const Sources sources = CollectSources(orders);
+        _groups.emplace_back(orders, sources.centres, sources.weights, *_setup.kernel);
     }
+    if (_fast) _fast->multipole = CurrentMultipole(_fast->accuracy);
     _ok = true;
 }
 
-KIVMarshSourceGroup KIVMathMarshFunctionImp::GroupSources(const KIVMarshOrders& orders) const {
+/// The sources of the given orders, signed and mirrored.
+KIVMathMarshFunctionImp::Sources KIVMathMarshFunctionImp::CollectSources(const KIVMarshOrders& orders) const {
     std::vector<KIVMathPoint> centres;
     std::vector<KIVMathVector> weights;
     centres.reserve(_centres.size());
@@ -111,7 +116,7 @@ KIVMarshSourceGroup KIVMathMarshFunctionImp::GroupSources(const KIVMarshOrders& 
         centres.push_back(KIVMarshFrame::Mirror(_centres[j]));
         weights.push_back(kiv::ParitySign(orders.z) * KIVMarshFrame::Mirror(weight));
     }
-    return {orders, centres, weights, *_setup.kernel};
+    return {std::move(centres), std::move(weights)};
 }
 
 const KIVMarshBoxList* KIVMathMarshFunctionImp::BuildListofBoxes() {
@@ -140,7 +145,8 @@ KIVMathVector KIVMathMarshFunctionImp::SumPolynomial(const KIVMathPoint& u, cons
 
 KIVMathVector KIVMathMarshFunctionImp::SumSources(const KIVMathPoint& u, const KIVMarshOrders& orders) const {
     KIVMathVector sum;
-    for (const KIVMarshSourceGroup& group : _groups) sum += group.Sum(*_setup.kernel, u, orders);
+    for (const KIVMarshSourceGroup& group : _groups)
+        sum += IsSummedFast(group, orders) ? _fast->multipole->Sum(u) : group.Sum(*_setup.kernel, u, orders);
     return sum;
 }
 
