@@ -76,12 +76,16 @@ TEST(MultipoleSolver, ConvergesQuicklyOnEveryKindOfData) {
         {"sphere", FibonacciSphere(2000), byOrder(2)},
         {"order 1", RandomCube(2000), byOrder(1)},
         {"Wendland", RandomCube(2000), wendland},
+        {"clusters", Clusters(2000), byOrder(2)},
+        {"Wendland on clusters", Clusters(2000), wendland},
+        {"order 0", RandomCube(1000), byOrder(0)},
         {"exact products", RandomCube(400), byOrder(2)},
         {"order 3", RandomCube(400), byOrder(3)},
         {"multiquadric constant", RandomCube(600), wideMultiquadric},
         {"transformed", RandomCube(600), wendland, &stretch},
         {"duplicates", twice, byOrder(2)},
         {"27 points", RandomCube(27), byOrder(2)},
+        {"Wendland on 27 points", RandomCube(27), wendland},
         {"3 points", RandomCube(3), byOrder(2)},
         {"1 point", RandomCube(1), byOrder(1)},
     };
@@ -91,7 +95,8 @@ TEST(MultipoleSolver, ConvergesQuicklyOnEveryKindOfData) {
         const Solver solver = MultipoleSolver(Pinpoints(test.points, Wave), kTolerance, 4, test.transformation);
         ASSERT_EQ(test.solve(*solver), 0);
         EXPECT_LE(MaxError(solver->GetResult(), test.points, Wave), kResidualBound);
-        EXPECT_FALSE(traces.Contains(" Iteration 20\n"));
+        EXPECT_FALSE(traces.Contains(" Iteration 16\n"));
+        EXPECT_FALSE(traces.Contains("error")) << traces.Text();
     }
 }
 
@@ -113,10 +118,53 @@ TEST(MultipoleSolver, FailsAfterFourAttemptsAtAToleranceOutOfReach) {
         EXPECT_TRUE(traces.Contains(text)) << text;
 }
 
+/// The kernel -r, whose first `faultyCalls` sums are 10 % too large.
+class UnsteadyKernel : public KIVMathMarshExternFunction {
+public:
+    explicit UnsteadyKernel(int faultyCalls) : _faultyCalls(faultyCalls) {}
+    int GetOrder() const override { return 1; }
+    void EvaluateRadial(double squaredRadius, int, double* values) const override {
+        *values = -std::sqrt(squaredRadius);
+    }
+    double SumFirst(const KIVMathPoint& point, const KIVMarshSourceRun& sources) const override {
+        return (_faultyCalls-- > 0 ? 1.1 : 1) * KIVMathMarshExternFunction::SumFirst(point, sources);
+    }
+
+private:
+    mutable int _faultyCalls;
+};
+
+TEST(MultipoleSolver, TrustsOnlyTheTrueResidual) {
+    const Points points = RandomCube(200);
+    TraceCapture traces;
+    const Solver solver = MultipoleSolver(Pinpoints(points, Wave), kTolerance, 0);
+    ASSERT_EQ(solver->SolveTI(new UnsteadyKernel(200), 1, kMerge), 0);
+    EXPECT_TRUE(traces.Contains("No Solution for GC"));
+    EXPECT_LE(MaxError(solver->GetResult(), points, Wave), kTolerance);
+}
+
+TEST(MultipoleSolver, FailsWhenItsLocalSystemsAreSingular) {
+    TraceCapture traces;
+    const Solver solver = MultipoleSolver(Pinpoints(RandomCube(200), Wave));
+    solver->SetMultiQuadC(1e4); // a kernel that is flat to rounding
+    EXPECT_EQ(solver->SolveTI(1, kMerge), 101);
+    EXPECT_TRUE(traces.Contains("KIVFMMMultiSolve Failed"));
+}
+
+TEST(MultipoleSolver, CopesWithCentresThatItsLocalSystemsMerge) {
+    Points points = RandomCube(300);
+    points.push_back(points[0] + KIVMathVector(3e-6, 0, 0));
+    TraceCapture traces;
+    const Solver solver = MultipoleSolver(Pinpoints(points, Wave));
+    ASSERT_EQ(solver->SolveTI(2, kMerge), 0);
+    EXPECT_TRUE(traces.Contains(" ABR risk !!"));
+    EXPECT_LE(MaxError(solver->GetResult(), points, Wave), kTolerance);
+}
+
 TEST(MultipoleSolver, RefusesWhatItsProductsCannotExpress) {
     const PinpointArray array = Pinpoints(RandomCube(30), Wave);
     const std::pair<const char*, std::function<void(KIVMathMarshSolver&)>> cases[] = {
-        {"second solve", [](auto& s) { EXPECT_EQ(s.SolveTI(3, kMerge), 0); }},
+        {"second solve", [](auto& s) { EXPECT_EQ(s.SolveTI(2, kMerge), 0); }},
         {"derivative",
          [](auto& s) {
              s.Load(Pinpoints({{KIVMathPoint(), KIVMathVector(2, 0, 0), 1, 0, 0}}).Get());
@@ -126,12 +174,25 @@ TEST(MultipoleSolver, RefusesWhatItsProductsCannotExpress) {
              const KIVMathPlane plane;
              s.LoadSymPlane(&plane);
          }},
+        {"linear XYZ",
+         [](auto& s) {
+             const auto linear = KIVRef<KIVIMathMarshLXYZCArray>::Adopt(CreateMarshLXYZCArray(1));
+             linear->SetConstraint(0, Pinpoints(RandomCube(2, 2), Wave).Detach(), KIVMathMxNMatrix(1, 2, 1.0));
+             s.Load(linear.Get());
+         }},
+        {"linear scalar",
+         [](auto& s) {
+             const KIVMathVector coefficient(1, 1, 0);
+             const auto linear = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(1));
+             linear->SetConstraint(0, Pinpoints(RandomCube(1, 2), Wave).Detach(), &coefficient, 1);
+             s.Load(linear.Get());
+         }},
     };
     for (const auto& [name, prepare] : cases) {
         SCOPED_TRACE(name);
         const Solver solver = MultipoleSolver(array);
         prepare(*solver);
-        EXPECT_EQ(solver->SolveTI(3, kMerge), 33);
+        EXPECT_EQ(solver->SolveTI(2, kMerge), 33);
         EXPECT_FALSE(solver->IsDone());
     }
     KIVMathMarshSolver* copy = nullptr;

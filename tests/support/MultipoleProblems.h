@@ -2,7 +2,7 @@
 
 #include "PointClouds.h"
 
-#include <span>
+#include <iterator>
 
 namespace support {
 

@@ -13,13 +13,16 @@ constexpr double kMergeDistance = 1e-5;
 constexpr short kDenseCodeLevel = 8; // spares the sparse assembly: even a compact kernel fills so small a system
 
 /// A direct solver for points that are in the function's frame already.
-std::unique_ptr<KIVMathMarshSolver> CreateLocalSolver(const KIVMathMarshFunctionImp& function) {
+std::unique_ptr<KIVMathMarshSolver> CreateLocalSolver(const KIVMathMarshFunctionImp& function, int size) {
     std::unique_ptr<KIVMathMarshSolver> solver(CreateKIVMathMarshSolver(function.GetConfiguration(), nullptr));
     if (!solver) return nullptr;
     solver->SetMute(1);
     solver->FreezeScale({}, 1.0);
-    solver->SetLevel(kDenseCodeLevel);
-    static_cast<KIVMathMarshSolverPriv&>(*solver).SetInternalUse(true);
+    if (size > 1) solver->SetLevel(kDenseCodeLevel); // which refuses a system of one unknown
+    auto& direct = static_cast<KIVMathMarshSolverPriv&>(*solver);
+    direct.SetInternalUse(true);
+    // A compact kernel's cardinal functions decay best without the constant term that the function was given.
+    if (!function.GetExternFunction()->IsCompact()) direct.SetMinimumOrder(function.GetOrder());
     return solver;
 }
 
@@ -46,7 +49,7 @@ int KIVFMMMultiSolve::SolveLocal(int centre) {
     const int size = _matrix.GetRowStarts()[centre + 1] - first;
     const int* columns = _matrix.GetColumnIndexes() + first;
 
-    const auto solver = CreateLocalSolver(_function);
+    const auto solver = CreateLocalSolver(_function, size);
     const auto cardinal = KIVRef<KIVIMathMarshPPCArray>::Adopt(CreateMarshPPCArray(size));
     if (!solver || !cardinal) return KIV_REPORT_NULL(kiv::kNullInput);
     for (int r = 0; r < size; ++r) {

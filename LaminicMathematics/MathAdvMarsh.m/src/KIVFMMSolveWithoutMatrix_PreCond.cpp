@@ -70,7 +70,7 @@ int KIVFMMSolveWithoutMatrix::BuildPreCond(int which, const Recipe& recipe) {
     if (const int failure = localSolves.Run()) return KIV_REPORT("Echec of MultiSolve", failure);
     InvertDiagonal(diagonal);
     PreConditioner& built = _preConditioners[which].emplace(PreConditioner{std::move(rows), std::move(diagonal), {}});
-    if (_function->GetExternFunction()->GetOrder() < 1) {
+    if (const auto& kernel = *_function->GetExternFunction(); kernel.IsCompact() && kernel.GetOrder() < 1) {
         std::vector<double> ones(_dimension, 1.0), w(_dimension), image(_dimension);
         built.Apply(ones.data(), w.data(), image.data());
         built.imageOfOne = std::move(image);
@@ -90,7 +90,8 @@ void KIVFMMSolveWithoutMatrix::PreConditioner::Apply(const double* r, double* w,
     if (imageOfOne.empty()) return;
     // The function has a constant term that the kernel's local systems lack. Take from r the constant that makes z sum
     // to 0, as the true inverse does: merely subtracting the mean of z diverges on unevenly spread centres.
-    const double constant = std::accumulate(z, z + count, 0.0) / std::accumulate(imageOfOne.begin(), imageOfOne.end(), 0.0);
+    const double constant =
+        std::accumulate(z, z + count, 0.0) / std::accumulate(imageOfOne.begin(), imageOfOne.end(), 0.0);
     kiv::AddScaled(imageOfOne.data(), -constant, z, count);
 }
 

@@ -14,7 +14,8 @@
 class KIVFMMSubSet {
 public:
     /// order[position] is a centre and inverse[centre] its position; the arrays are borrowed.
-    KIVFMMSubSet(int size, std::span<const KIVMathPoint> centres, std::span<const int> order, std::span<const int> inverse)
+    KIVFMMSubSet(int size, std::span<const KIVMathPoint> centres, std::span<const int> order,
+                 std::span<const int> inverse)
         : _capacity(std::max(size, 1) - 1), _centres(centres), _order(order), _inverse(inverse) {}
 
     /// Empties the subset.

@@ -17,7 +17,7 @@
 class KIVMarshMultipole {
 public:
     /// The leaf size that suits the tree.
-    static constexpr int kLeafSize = 128;
+    static constexpr int kLeafSize = 256;
 
     /// The kernel has a kiv::GetKernelExponent. The weights are in the order of the points that the tree was built on.
     KIVMarshMultipole(const KIVMathMarshExternFunction& kernel, std::shared_ptr<const KIVMarshPointTree> tree,
@@ -36,7 +36,7 @@ private:
     using Moments = std::array<kiv::ChebyshevBlock, 3>;
 
     /// A grid replaces the points of a cell only when it has at most this many nodes for each of them.
-    static constexpr double kMaxNodesPerPoint = 0.6;
+    static constexpr double kMaxNodesPerPoint = 0.9;
 
     /// Weighted points: x, y, z, then the weights, of which only those in use are stored.
     struct Columns {
