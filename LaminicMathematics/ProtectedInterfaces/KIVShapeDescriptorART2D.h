@@ -24,8 +24,8 @@ public:
     /// (n^2 + m^2)^(exponent / 2); the default exponent is 0.
     void SetParameters(unsigned short radialOrder, unsigned short angularOrder, float exponent);
 
-    /// Returns 0, or 1 when there is no image, an order is 0 or the shape has fewer than two pixels. A failure keeps
-    /// the previous descriptor.
+    /// Returns 0, or 1 when there is no image, an order is 0, the shape has fewer than two pixels or the exponent
+    /// leaves an entry not finite. A failure keeps the previous descriptor.
     int Run();
 
     /// A copy of the descriptor of the last successful Run, which the caller frees with delete[]. Entry

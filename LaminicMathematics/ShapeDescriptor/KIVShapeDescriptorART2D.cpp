@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 // Single-precision sums depend on their order, and stored descriptors on the sums: keep every loop's order.
 namespace {
@@ -102,7 +103,10 @@ int KIVShapeDescriptorART2D::Run() {
     if (shape.size() < 2) return 1;
 
     const float radius = Centre(shape);
-    _descriptor = NormalisedMagnitudes(SumBasis(shape, radius, _radialOrder, _angularOrder), _angularOrder, _exponent);
+    std::vector<float> descriptor =
+        NormalisedMagnitudes(SumBasis(shape, radius, _radialOrder, _angularOrder), _angularOrder, _exponent);
+    if (!std::ranges::all_of(descriptor, [](float value) { return std::isfinite(value); })) return 1;
+    _descriptor = std::move(descriptor);
     return 0;
 }
 

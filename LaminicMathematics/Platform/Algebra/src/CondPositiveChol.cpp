@@ -201,6 +201,7 @@ void CondPositiveChol::Init() {
 void CondPositiveChol::DropFactor() {
     _factor.reset();
     _done = 0;
+    _polynomialRank = 0;
     _underConstraint = 0;
     _outOfMemory = false;
 }
@@ -231,7 +232,8 @@ int CondPositiveChol::Factorize(const KIVMathNxNFullSymMatrix& matrix, const Lim
     try {
         auto factor = std::make_unique<Factor>(matrix, _dim - _polynomialCount);
         if (!factor->FindPolynomialBasis(matrix, _polynomialBlocks, limits.rankTolerance)) return 0;
-        _underConstraint = factor->Rank() < _polynomialCount ? 1 : 0;
+        _polynomialRank = factor->Rank();
+        _underConstraint = _polynomialRank < _polynomialCount ? 1 : 0;
         if (_underConstraint && limits.needsFullRank) return 0;
         if (!factor->Factorize(limits.relativePivot, _progress)) return 0;
         _factor = std::move(factor);

@@ -34,6 +34,9 @@ public:
     int Solve(const double* b, double* x, int count) const override;
     int IsUnderConstraint() const override { return _underConstraint; }
 
+    /// The numerical rank of P, once it has been looked at.
+    int GetPolynomialRank() const { return _polynomialRank; }
+
     /// Drops the factorisation and clears the flags. The sizes and the progress context stay.
     virtual void Init();
 
@@ -69,5 +72,6 @@ private:
     std::unique_ptr<Factor> _factor;
     KIVMathProgressContext* _progress;
     int _polynomialBlocks = 1;
+    int _polynomialRank = 0;
     int _underConstraint = 0;
 };

@@ -1,0 +1,96 @@
+#include "KIVMeshTopology.h"
+
+#include "KIVSortUnique.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class Spokes>
+auto LowerBound(Spokes& spokes, int other) {
+    return std::ranges::lower_bound(spokes, other, {}, &KIVMeshTopology::Spoke::other);
+}
+
+} // namespace
+
+KIVMeshTopology::KIVMeshTopology(std::vector<int> vertices) {
+    _edges.reserve(vertices.size() / 2);
+    kiv::SortUnique(vertices);
+    _stars.reserve(vertices.size());
+    for (const int vertex : vertices) _stars.push_back({vertex, false, {}});
+    if (!vertices.empty()) _lowestVertex = vertices.front();
+}
+
+bool KIVMeshTopology::AddTriangle(int triangle, std::span<const int, 3> vertices) {
+    for (int k = 0; k < 3; ++k) {
+        TrianglePair& triangles = GetTriangles(FindOrAddEdge(vertices[k], vertices[(k + 1) % 3]));
+        const auto vacant = std::ranges::find(triangles, kNone);
+        if (vacant == triangles.end()) return false;
+        *vacant = triangle;
+    }
+    return true;
+}
+
+void KIVMeshTopology::BuildBoundarySet() {
+    for (Star& star : _stars)
+        star.onBoundary = std::ranges::any_of(
+            star.spokes, [&](const Spoke& spoke) { return spoke.other != kNone && !_edges[spoke.edge].IsInterior(); });
+}
+
+int KIVMeshTopology::FindEdge(int a, int b) const {
+    const std::span<const Spoke> spokes = GetSpokes(a);
+    const auto found = LowerBound(spokes, b);
+    return found != spokes.end() && found->other == b ? found->edge : kNone;
+}
+
+void KIVMeshTopology::GetTrianglesAround(std::initializer_list<int> vertices, std::vector<int>& triangles) const {
+    triangles.clear();
+    for (const int vertex : vertices)
+        for (const Spoke& spoke : GetSpokes(vertex))
+            for (const int triangle : _edges[spoke.edge].triangles)
+                if (triangle != kNone) triangles.push_back(triangle);
+    kiv::SortUnique(triangles);
+}
+
+void KIVMeshTopology::MoveEdge(int edge, int a, int b) {
+    DetachEnds(edge);
+    _edges[edge].key = Key::Of(a, b);
+    Attach(a, {b, edge});
+    Attach(b, {a, edge});
+}
+
+void KIVMeshTopology::RemoveEdge(int edge) {
+    DetachEnds(edge);
+    _edges[edge] = {};
+}
+
+int KIVMeshTopology::SearchSlot(int vertex) const {
+    const auto found = std::ranges::lower_bound(_stars, vertex, {}, &Star::vertex);
+    return found != _stars.end() && found->vertex == vertex ? static_cast<int>(found - _stars.begin()) : kNone;
+}
+
+int KIVMeshTopology::FindOrAddEdge(int a, int b) {
+    int edge = a == b ? _degenerateEdge : FindEdge(a, b);
+    if (edge == kNone) {
+        edge = NbEdges();
+        _edges.push_back({Key::Of(a, b)});
+    }
+    if (a == b) _degenerateEdge = edge;
+    Attach(a, {a == b ? kNone : b, edge});
+    if (a != b) Attach(b, {a, edge});
+    return edge;
+}
+
+void KIVMeshTopology::Attach(int vertex, Spoke spoke) {
+    std::vector<Spoke>& spokes = _stars[GetSlot(vertex)].spokes;
+    const auto place = LowerBound(spokes, spoke.other);
+    if (place == spokes.end() || place->other != spoke.other) spokes.insert(place, spoke);
+}
+
+void KIVMeshTopology::DetachEnds(int edge) {
+    const Key key = _edges[edge].key;
+    for (const auto& [vertex, other] : {key, Key{key.second, key.first}}) {
+        std::vector<Spoke>& spokes = _stars[GetSlot(vertex)].spokes;
+        spokes.erase(LowerBound(spokes, other));
+    }
+}

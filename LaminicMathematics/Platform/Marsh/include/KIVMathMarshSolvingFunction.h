@@ -1,0 +1,22 @@
+#pragma once
+
+#include "KIVMathMarshFunction.h"
+
+class KIVMathProgressContext;
+
+/// The function of one solve, which also tells how it was built.
+class KIV_EXPORT KIVMathMarshSolvingFunction : public KIVMathMarshFunction {
+public:
+    unsigned char IsAKindOf(const char* className) const override;
+
+    /// The factor from the caller's lengths to those that the kernel sees.
+    virtual double GetScale() const = 0;
+
+    /// The function's own array of x, y, z triples: one per centre, in load order, then one per polynomial term.
+    /// A function that has no such array gives null and returns 33.
+    virtual int GetCoefficients(const double*& coefficients, int& centreCount, int& termCount) const;
+
+    virtual unsigned char CanUseFastEvaluation() const { return 0; }
+    /// Lets Evaluate err by up to the tolerance in exchange for speed. Returns 33 when it cannot be used.
+    virtual int ActivateFastEvaluation(unsigned char active, double tolerance, KIVMathProgressContext* progress);
+};

@@ -1,0 +1,220 @@
+#include "KIVBasic2MarshCSTConditioner.h"
+
+#include "KIVMathBox.h"
+#include "KIVZMDOutput.h"
+#include "MarshCodes.h"
+
+#include <algorithm>
+
+namespace {
+
+/// The rigid motion that takes the plane to z = 0; a translation when the plane is parallel to that one.
+KIVMathTransformation MotionToGround(const KIVMathPlane& plane) {
+    const KIVMathVector normal = plane.GetNormal();
+    KIVMath3x3Matrix rotation;
+    if (normal.x != 0 || normal.y != 0)
+        rotation = KIVMath3x3Matrix::FromRows(plane.GetFirstDirection(), plane.GetSecondDirection(), normal);
+    return KIVMathTransformation(rotation, -(rotation * plane.GetOrigin().AsVector()));
+}
+
+} // namespace
+
+KIVBasic2MarshCSTConditioner::KIVBasic2MarshCSTConditioner(KIVMathMarshFunctionImp* function, double kernelScale,
+                                                           double mergeDistance, KIVMathMarshLoads loads,
+                                                           const KIVMathPlane* plane, bool mute)
+    : _function(function), _kernelScale(kernelScale), _mergeDistance(mergeDistance), _loads(std::move(loads)),
+      _mute(mute) {
+    if (plane) _plane = *plane;
+}
+
+int KIVBasic2MarshCSTConditioner::FreezeScale(const KIVMathPoint& centre, double factor) {
+    if (_outcome) return KIV_REPORT("The points are scaled already", kiv::kWrongState);
+    _frozenCentre = centre;
+    _frozenScale = factor;
+    return 0;
+}
+
+int KIVBasic2MarshCSTConditioner::Prepare() {
+    if (!_outcome) {
+        _outcome = kiv::kNullInput; // stays if building throws
+        _outcome = BuildEquations();
+    }
+    return *_outcome;
+}
+
+int KIVBasic2MarshCSTConditioner::BuildEquations() {
+    if (!_function || !_function->GetExternFunction() || !std::isfinite(_mergeDistance))
+        return KIV_REPORT_NULL(kiv::kNullInput);
+    if (const int code = ChooseMap(_equations.frame)) return code;
+    if (const int code = ChooseScale(_equations.frame)) return code;
+    if (const int code = _equations.Build(_loads, _function->GetSetup().preFunction.Get(), _mergeDistance)) return code;
+    if (NbElemSecondMember3() == 0 && _equations.scalarRows.empty())
+        return KIV_REPORT("No constraint is loaded", kiv::kNullInput);
+
+    for (int i = 0; i < std::ssize(_equations.orders); ++i)
+        if (_equations.orders[i].Total() > 0) _derivativeSources.push_back(i);
+    if (!_mute && !_equations.mergedPoints.empty())
+        KIVZMDOutput::GetOut() << " " << _equations.mergedPoints.size() << " pinpoints merged into earlier ones\n";
+    return CheckDerivatives();
+}
+
+int KIVBasic2MarshCSTConditioner::ChooseMap(KIVMarshFrame& frame) const {
+    const KIVMathMarshFunctionImp::Setup& setup = _function->GetSetup();
+    KIVMath3x3Matrix root;
+    if (setup.metric && !setup.metric->GetRoot(root))
+        return KIV_REPORT("The metric is not symmetric positive definite", kiv::kNullInput);
+    frame.map = KIVMathTransformation(root) * setup.transformation;
+    if (KIVMathTransformation inverse; !frame.map.Inverse(inverse))
+        return KIV_REPORT("The transformation is singular", kiv::kNullInput);
+    if (!_plane) return 0;
+
+    if (!frame.KeepsAxes()) return KIV_REPORT("No symmetry plane in a turned or stretched space", kiv::kNotSupported);
+    frame.map = MotionToGround(*_plane);
+    frame.symmetric = true;
+    return 0;
+}
+
+int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame) const {
+    const auto forEachPoint = [&](auto visit) {
+        _loads.ForEachConstraint([&](const auto& constraint) { visit(frame.map * constraint.PntConverted()); });
+    };
+    const bool frozen = _frozenScale > 0;
+    KIVMathBox box;
+    if (!frozen) forEachPoint([&](const KIVMathPoint& point) { box.AddInside(point); });
+    frame.centre = frozen ? frame.map * _frozenCentre : box.GetCenter();
+    if (frame.symmetric) frame.centre.z = 0;
+
+    if (frozen) {
+        frame.scale = _kernelScale * _frozenScale;
+    } else {
+        double farthest = 0;
+        forEachPoint([&](const KIVMathPoint& p) { farthest = std::max(farthest, p.SquareDistanceTo(frame.centre)); });
+        frame.scale = farthest > 0 ? _kernelScale / std::sqrt(farthest) : _kernelScale;
+    }
+    return frame.scale > 0 && std::isfinite(frame.scale) ? 0 : KIV_REPORT_NULL(kiv::kNullInput);
+}
+
+int KIVBasic2MarshCSTConditioner::CheckDerivatives() const {
+    if (!_derivativeSources.empty() && !_equations.frame.KeepsAxes())
+        return KIV_REPORT("No derivative constraint in a turned or stretched space", kiv::kNotSupported);
+    for (const int source : _derivativeSources)
+        if (_equations.orders[source].Total() > _function->GetExternFunction()->GetMaxConstraintOrder())
+            return KIV_REPORT("The kernel is not smooth enough for a derivative constraint", kiv::kNotSupported);
+    return 0;
+}
+
+bool KIVBasic2MarshCSTConditioner::HasSameMatrix(const KIVBasic2MarshCSTConditioner& other) const {
+    return _outcome == 0 && other._outcome == 0 && _function->GetOrder() == other._function->GetOrder() &&
+           _function->GetExternFunction() == other._function->GetExternFunction() &&
+           _equations.HasSameMatrix(other._equations);
+}
+
+bool KIVBasic2MarshCSTConditioner::IsLSCType() const {
+    return std::any_of(_loads.linearScalar.begin(), _loads.linearScalar.end(),
+                       [](const auto& array) { return array->GetNbConstraints() > 0; });
+}
+
+bool KIVBasic2MarshCSTConditioner::IsAbleToFillSparseMatrix() const {
+    return _function->GetExternFunction()->IsCompact() && _equations.vectorRows.empty();
+}
+
+int KIVBasic2MarshCSTConditioner::GetSizes(int& pinpointRows, int& linearRows, int& kernelRows, int& coefficientCount,
+                                           int& dimension) {
+    int scalarRows = 0, termCount = 0, sourceCount = 0;
+    const int code = GetSizes2(pinpointRows, linearRows, scalarRows, termCount, sourceCount, coefficientCount);
+    kernelRows = pinpointRows + linearRows;
+    dimension = kernelRows + termCount;
+    return code;
+}
+
+int KIVBasic2MarshCSTConditioner::GetSizes2(int& pinpointRows, int& linearRows, int& scalarRows, int& termCount,
+                                            int& sourceCount, int& coefficientCount) {
+    pinpointRows = linearRows = scalarRows = termCount = sourceCount = coefficientCount = 0;
+    if (const int code = Prepare()) return code;
+    pinpointRows = _equations.pinpointCount;
+    linearRows = static_cast<int>(_equations.vectorRows.size());
+    scalarRows = static_cast<int>(_equations.scalarRows.size());
+    termCount = TermCount();
+    sourceCount = static_cast<int>(_equations.centres.size());
+    coefficientCount = sourceCount + termCount;
+    return 0;
+}
+
+int KIVBasic2MarshCSTConditioner::FillPointsAndDer() {
+    if (const int code = Prepare()) return code;
+    _function->SetSources(_equations.frame, _equations.centres, _equations.orders);
+    return 0;
+}
+
+double* KIVBasic2MarshCSTConditioner::Coefficients() const {
+    double* coefficients = nullptr;
+    int centreCount = 0, termCount = 0;
+    _function->GetCoefficients(coefficients, centreCount, termCount);
+    return coefficients;
+}
+
+int KIVBasic2MarshCSTConditioner::InitSolution(int coefficientCount) {
+    const std::ptrdiff_t centreCount = std::ssize(_function->GetScaledCenters());
+    if (centreCount != std::ssize(_equations.centres) || coefficientCount != centreCount + TermCount())
+        return KIV_REPORT_NULL(kiv::kNullInput);
+    std::fill_n(Coefficients(), 3 * std::ptrdiff_t{coefficientCount}, 0.0);
+    return 0;
+}
+
+bool KIVBasic2MarshCSTConditioner::IsVoidRow(int row, bool secondSystem) const {
+    if (IsRadial()) return false;
+    // On the plane an odd function has only odd derivatives along z, and an even function only even ones.
+    const auto vanishes = [&](int source) {
+        return _equations.centres[source].z == 0 && (_equations.orders[source].z % 2 == 0) == secondSystem;
+    };
+    if (row < _equations.pinpointCount) return vanishes(row);
+    const KIVMarshEquations::VectorRow& linear = _equations.vectorRows[row - _equations.pinpointCount];
+    for (int k = 0; k < linear.Size(); ++k)
+        if (linear.coefficients[k] != 0 && !vanishes(linear.firstSource + k)) return false;
+    return true;
+}
+
+int KIVBasic2MarshCSTConditioner::BuildSecondMember3(double* x, double* y, double* z) const {
+    int row = 0;
+    const auto append = [&](const KIVMathVector& target) {
+        const bool evenIsVoid = IsVoidRow(row, false);
+        x[row] = evenIsVoid ? 0 : target.x;
+        y[row] = evenIsVoid ? 0 : target.y;
+        z[row] = IsVoidRow(row, true) ? 0 : target.z;
+        ++row;
+    };
+    for (int i = 0; i < _equations.pinpointCount; ++i) append(_equations.targets[i]);
+    for (const KIVMarshEquations::VectorRow& linear : _equations.vectorRows) {
+        KIVMathVector sum;
+        for (int k = 0; k < linear.Size(); ++k)
+            sum += linear.coefficients[k] * _equations.targets[linear.firstSource + k];
+        append(sum);
+    }
+    return row;
+}
+
+int KIVBasic2MarshCSTConditioner::FillSolution3(int component, const double* solution) {
+    const auto weight = [first = Coefficients() + component - 1](std::ptrdiff_t source) -> double& {
+        return first[3 * source];
+    };
+    for (int i = 0; i < _equations.pinpointCount; ++i) weight(i) = *solution++;
+    for (int i = _equations.pinpointCount; i < _equations.firstScalarSource; ++i) weight(i) = 0;
+    for (const KIVMarshEquations::VectorRow& linear : _equations.vectorRows) {
+        const double multiplier = *solution++;
+        for (int k = 0; k < linear.Size(); ++k) weight(linear.firstSource + k) += linear.coefficients[k] * multiplier;
+    }
+    return _equations.firstScalarSource;
+}
+
+void KIVBasic2MarshCSTConditioner::FillPolynomialPart(int component, const double* solution) {
+    double* coefficients = Coefficients() + 3 * _equations.centres.size() + component - 1;
+    for (int m = 0; m < TermCount(); ++m) {
+        const bool isOdd = _function->GetMonomials()[m].z % 2 != 0;
+        coefficients[3 * m] = IsRadial() || isOdd == (component == 3) ? solution[m] : 0;
+    }
+}
+
+const KIVMarsh3DBox* KIVBasic2MarshCSTConditioner::SearchBox(const KIVMarsh3DBox::Id& id) const {
+    const KIVMarshBoxList* boxes = _function->GetBoxes();
+    return boxes ? boxes->Find(id) : nullptr;
+}

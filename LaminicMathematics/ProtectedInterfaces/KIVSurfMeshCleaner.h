@@ -1,0 +1,52 @@
+#pragma once
+
+#include "KIVExport.h"
+
+class KIVIPolyMesh;
+class KIVMeshCleanerVertexClusterToKeep;
+
+/// Cleans a triangle mesh in place: flips the edges whose flip improves the shape of their two triangles, and collapses
+/// the edges whose removal changes the surface by less than a tolerance.
+///
+/// The mesh keeps its topology. Its border vertices, the frozen vertices and the last vertex of each cluster are
+/// neither removed nor moved. Triangles of zero area may appear along straight borders.
+///
+/// Call Create, any setters, Run (as often as wanted), then delete the cleaner. One cleaner and its mesh serve one
+/// thread at a time. KIVImplicit_DebugLevel=2 traces every collapse.
+class KIV_EXPORT KIVSurfMeshCleaner {
+public:
+    /// A cleaner that the caller deletes, or null when memory runs out. The mesh stays the caller's and must outlive
+    /// the last Run. Its triangles are read here, so nobody else may change them from now on; Run reports their faults.
+    static KIVSurfMeshCleaner* Create(KIVIPolyMesh* mesh);
+
+    virtual ~KIVSurfMeshCleaner() = default;
+
+    /// The length L below which detail does not matter: triangles much smaller than L are not flipped, and no collapse
+    /// makes a new edge shorter than both L and the edge that it replaces. It also sets the weight, L^4 / 2, of the
+    /// smoothing in a relocation. Unset, there is no limit, but the weight is that of L = 1: set it, or turn relocation
+    /// off, unless the edges of the mesh are much longer than 1.
+    virtual void SetMinimumEdgeLength(double length) = 0;
+
+    /// Whether the vertex that remains of a collapse is relocated: to the least-squares fit of the planes around the
+    /// edge, drawn towards its neighbours. The tolerance does not bound that move. 0 is off; the default is on.
+    virtual void SetOptimalPositioning(double on) = 0;
+
+    /// For good: no flips, no collapses by area, and the deviation of a collapse counts against the next ones nearby.
+    virtual void SetConservativeMode() = 0;
+
+    /// Flips; collapses each edge one end of which lies within `tolerance` of all the planes around the other, flattest
+    /// first; collapses each edge that sweeps little volume for the area that it saves; and flips again. The tolerance
+    /// bounds each collapse, not their sum, and no flip. With `compact`, then removes the vertices that no triangle
+    /// uses and compacts the mesh.
+    ///
+    /// Returns 0, or, leaving the mesh as it was: 1 without a mesh, 3 or 4 when its triangles cannot be listed or read,
+    /// 11 when an edge has more than two triangles. Other failures return 11 (an operation of the mesh failed, a
+    /// position is not finite, a triangle names a vertex twice) or another non-zero code, and what was done stays done.
+    virtual int Run(double tolerance, bool compact) = 0;
+
+    /// Borrowed, and updated by Run as vertices go. Null removes the rule.
+    virtual void SetVertexClusterToKeep(KIVMeshCleanerVertexClusterToKeep* clusters) = 0;
+
+    /// The index is not followed through a Compact that renumbers, nor are those of the clusters.
+    virtual void AddFrozenVertex(int vertex) = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Plates.h"
+
+#include <gmock/gmock.h>
+
+MATCHER_P2(IsWithin, tolerance, expected, "") {
+    *result_listener << "(" << arg.x << ", " << arg.y << ", " << arg.z << ")";
+    return (arg - expected).Norm() <= tolerance;
+}
+
+inline auto ThrowsInputError(int id) {
+    return testing::Throws<KIVMathInputError>(testing::Property(&KIVError::GetId, id));
+}
+
+inline auto FailsAssertion(const std::string& condition) {
+    return testing::ThrowsMessage<KIVError>(testing::StrEq("AssertionFailed:" + condition));
+}
+
+/// The number that a getter writes.
+template <class Array, class Interface>
+int Read(const KIVRef<Array>& array, int (Interface::*getter)(int&) const) {
+    int number = -1;
+    (array.Get()->*getter)(number);
+    return number;
+}

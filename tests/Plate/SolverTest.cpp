@@ -1,0 +1,208 @@
+#include "KIVMathPlateBuilders.h"
+#include "PlateChecks.h"
+#include "TraceCapture.h"
+
+using namespace support;
+
+namespace {
+
+constexpr int kOutOfRange = KIVMathInputError::kOutOfRange;
+
+/// A polynomial with every monomial up to the degree.
+PlatePins PolynomialPins(const PlatePoints& points, int degree) {
+    PlatePins pins;
+    for (const KIVMathPoint2D& uv : points) {
+        Random random(degree);
+        KIVMathVector value;
+        for (int a = 0; a <= degree; ++a)
+            for (int b = 0; a + b <= degree; ++b) value += random.Vector() * std::pow(uv.x, a) * std::pow(uv.y, b);
+        pins.emplace_back(uv, value);
+    }
+    return pins;
+}
+
+TEST(PlateSolver, InterpolatesAndReproducesPolynomialsBelowItsOrder) {
+    const PlatePoints points = JitteredUVGrid(49);
+    PlatePoints between = JitteredUVGrid(100, 2, 0.8);
+    for (KIVMathPoint2D& uv : between) uv = uv + KIVMathVector2D(0.1, 0.1);
+    for (int order = 2; order <= 9; ++order) {
+        SCOPED_TRACE(order);
+        TraceCapture traces;
+        PlateFit wave(WavePins(points)), polynomial(PolynomialPins(points, order - 1));
+        ASSERT_TRUE(wave.Solve(order));
+        EXPECT_EQ(traces.Text().substr(0, 29), order <= 4 ? "" : "SolveTI1 : Echec d'algo Chol\n");
+        EXPECT_LT(WorstMiss(wave.Function(), WavePins(points)), 1e-9);
+        EXPECT_EQ(wave.Function().GetContinuity(), 2 * order - 3);
+
+        ASSERT_TRUE(polynomial.Solve(order));
+        EXPECT_LT(WorstMiss(polynomial.Function(), PolynomialPins(between, order - 1)), order <= 6 ? 1e-9 : 1e-6);
+    }
+}
+
+TEST(PlateSolver, SaddleHasItsClosedForm) {
+    PlatePins corners;
+    for (const double u : {-1, 1})
+        for (const double v : {-1, 1}) corners.push_back({{u, v}, {0, 0, u * v}});
+    PlateFit fit(corners);
+    ASSERT_TRUE(fit.Solve(2));
+    const PlateData data(fit.Function());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(data.doubles[20 + 3 * i + 2], corners[i].Value().z / (8 * std::log(2)), 1e-12);
+    EXPECT_NEAR(fit.Function().Eval({0.5, 0.5}).z, 0.331877754006699, 1e-12);
+}
+
+TEST(PlateSolver, MeetsDerivativeConstraintsAtAnyScale) {
+    for (int order = 2; order <= 5; ++order) {
+        for (const double width : {0.01, 1.0, 1e4}) {
+            SCOPED_TRACE(testing::Message() << "order " << order << ", width " << width);
+            const PlatePins pins = WavePins(JitteredUVGrid(25, 1, width), order / 2, width);
+            PlateFit fit(pins);
+            ASSERT_TRUE(fit.Solve(order));
+            EXPECT_LT(WorstMiss(fit.Function(), pins, width), 1e-8);
+            EXPECT_EQ(fit.Function().GetContinuity(), 2 * order - 3 - order / 2);
+        }
+    }
+}
+
+TEST(PlateSolver, RatioStretchesTheScaledBox) {
+    const PlatePins pins = WavePins(JitteredUVGrid(16), 1);
+    PlateFit fit(pins);
+    double uMin, uMax, vMin, vMax;
+    fit->GetUVBox(uMin, uMax, vMin, vMax);
+    for (const auto& [ratio, uWidth, vWidth] : {std::array{4.0, 0.5, 2.0}, std::array{0.25, 2.0, 0.5}}) {
+        ASSERT_TRUE(fit.Solve(3, ratio));
+        const PlateData data(fit.Function());
+        EXPECT_DOUBLE_EQ((uMax - uMin) * data.doubles[1], uWidth);
+        EXPECT_DOUBLE_EQ((vMax - vMin) * data.doubles[11], vWidth);
+        EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-8);
+    }
+}
+
+TEST(PlateSolver, SettlesAPolynomialThatThePointsLeaveFree) {
+    PlatePins circle, inside, line;
+    for (int i = 0; i < 24; ++i) {
+        const KIVMathPoint2D uv(std::cos(i * KIVPI / 12), std::sin(i * KIVPI / 12));
+        circle.push_back({uv, {0, uv.y, 0}});
+        inside.push_back({{uv.x * i / 24, uv.y * i / 24}, {0, uv.y * i / 24, 0}});
+        line.emplace_back(KIVMathPoint2D(0, i / 24.0), PlateWave({0, i / 24.0}));
+    }
+    PlateFit round(circle), straight(line);
+    ASSERT_TRUE(round.Solve(3));
+    EXPECT_LT(WorstMiss(round.Function(), circle), 1e-9);
+    EXPECT_LT(WorstMiss(round.Function(), inside), 1e-5);
+
+    double uMin, uMax, vMin, vMax;
+    straight->GetUVBox(uMin, uMax, vMin, vMax);
+    EXPECT_EQ((std::array{uMin, uMax, vMin, vMax}), (std::array{-0.0005, 0.0005, 0.0, 23 / 24.0}));
+    const KIVMathPoint2D tied[] = {{0, 0.1}, {0, 0.9}};
+    const KIVMathPoint origin;
+    const auto expectSolved = [&](const char* retry) {
+        TraceCapture traces;
+        ASSERT_TRUE(straight.Solve(retry ? 5 : 2));
+        EXPECT_LT(WorstMiss(straight.Function(), line), 1e-6);
+        EXPECT_TRUE(retry ? traces.Contains(retry) : !traces.Contains("Gauss"));
+    };
+    expectSolved(nullptr);
+    line.resize(6);
+    straight = PlateFit(line);
+    expectSolved("SolveTI1: Gauss a echoue 2eme tentative\n");
+    straight.Load(Own(CreateLXYZCArray(2, tied)));
+    expectSolved("SolveTI2: Gauss a echoue : 2eme tentative\n");
+    const KIVMathPoint2D flat(0, 0.5);
+    straight.Load(Own(CreateLScalarCArrayWithPlane(&flat, 1, &origin, {}, 0, 0)));
+    expectSolved("SolveTI3: Gauss a echoue : 2eme tentative\n");
+}
+
+TEST(PlateSolver, FailsOnImpossibleConstraintsInEveryPath) {
+    const PlatePins pins = WavePins(JitteredUVGrid(16));
+    const KIVMathPoint2D taken = pins[5].Pnt2d(), tied[] = {{0.31, 0.33}, {0.6, 0.9}}, flat(0.9, 0.4);
+    const KIVMathPoint origin;
+    const std::pair<const char*, KIVMathPlatePinpointConstraint> faults[] = {
+        {"two values", {taken, {5, 5, 5}}},
+        {"nearly two values", {{taken.x + 1e-8, taken.y}, {5, 5, 5}}},
+        {"NaN value", {{0.5, 0.5}, {NAN, 0, 0}}},
+        {"NaN point", {{NAN, 0.5}, {}}},
+        {"infinite point", {{0.5, INFINITY}, {}}}};
+    for (const auto& [name, fault] : faults) {
+        for (const int order : {2, 3, 5}) {
+            SCOPED_TRACE(testing::Message() << name << ", order " << order);
+            PlateFit fit(pins);
+            ASSERT_TRUE(fit.Solve(order));
+            fit.Load(PinArray({fault}));
+            EXPECT_FALSE(fit.Solve(order));
+            fit.Load(Own(CreateLXYZCArray(2, tied)));
+            EXPECT_FALSE(fit.Solve(order));
+            fit.Load(Own(CreateLScalarCArrayWithPlane(&flat, 1, &origin, {}, 0, 0)));
+            EXPECT_FALSE(fit.Solve(order));
+            EXPECT_EQ(fit.Function().Eval(taken), KIVMathVector());
+        }
+    }
+    EXPECT_FALSE(PlateFit({{{0, 0}, {1, 0, 0}, 1, 0}, {{1, 1}, {0, 1, 0}, 0, 1}}).Solve(3)) << "no constant term";
+}
+
+TEST(PlateSolver, RefusesBadArguments) {
+    EXPECT_FALSE(PlateFit().Solve(2));
+    PlateFit fit(WavePins(JitteredUVGrid(9)));
+    for (const auto& [order, ratio] : {std::pair{1, 1.0}, {10, 1.0}, {3, 1e-7}, {3, 2e6}, {3, NAN}}) {
+        ASSERT_TRUE(fit.Solve(2));
+        EXPECT_FALSE(fit.Solve(order, ratio)) << order << ' ' << ratio;
+    }
+    for (const int idu : {-1, 7, 12}) {
+        PlateFit steep(WavePins(JitteredUVGrid(9)));
+        steep.Load(PinArray({{{0.5, 0.5}, {}, idu, 0}}));
+        EXPECT_THAT([&] { steep.Solve(5); }, ThrowsInputError(kOutOfRange));
+        EXPECT_FALSE(steep->IsDone());
+    }
+}
+
+TEST(PlateSolver, SolvesAgainAfterChanges) {
+    for (const int order : {3, 5}) {
+        SCOPED_TRACE(order);
+        PlatePins pins = WavePins(JitteredUVGrid(25));
+        pins.push_back({{0.4, 0.6}, {1, 0, 0}, 1, 0});
+        const auto array = PinArray(pins);
+        PlateFit fit;
+        fit.Load(array);
+        fit->SolveTIAgain();
+        EXPECT_FALSE(fit->IsDone());
+        ASSERT_TRUE(fit.Solve(order));
+
+        pins[3].ChangeValue() = {0.5, -1, 0.25};
+        array->SetValue(3, pins[3].Value());
+        TraceCapture traces;
+        fit->SolveTIAgain();
+        EXPECT_EQ(traces.Text(), "") << "order 5 traces each factorisation";
+        PlateFit fresh(pins);
+        ASSERT_TRUE(fresh.Solve(order));
+        EXPECT_LT(WorstGap(fit.Function(), fresh.Function(), JitteredUVGrid(100, 2)), 1e-10);
+
+        pins[0].ChangePnt2d() = {-0.2, -0.1};
+        array->SetPPC(0, pins[0]);
+        fit->SolveTIAgain();
+        EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-8);
+
+        array->SetValue(1, {NAN, 0, 0});
+        fit->SolveTIAgain();
+        EXPECT_FALSE(fit->IsDone());
+    }
+}
+
+TEST(PlateSolver, RemoveAllLeavesAnEmptyFunctionAndAUsableSolver) {
+    const PlatePins pins = WavePins(JitteredUVGrid(9));
+    PlateFit fit(WavePins(JitteredUVGrid(16, 2), 1));
+    ASSERT_TRUE(fit.Solve(3));
+    fit->RemoveAll();
+    fit->SolveTIAgain();
+    EXPECT_TRUE(fit->IsDone());
+    EXPECT_EQ(fit->GetNumberOfConstraints(), 0);
+    EXPECT_EQ(fit.Function().Eval({0.5, 0.5}), KIVMathVector());
+
+    fit.Load(PinArray(pins));
+    fit.Load(KIVRef<KIVIMathPlatePPCArray>());
+    EXPECT_FALSE(fit->IsDone());
+    EXPECT_EQ(fit->GetNumberOfConstraints(), 9);
+    ASSERT_TRUE(fit.Solve(2));
+    EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-10);
+}
+
+} // namespace
