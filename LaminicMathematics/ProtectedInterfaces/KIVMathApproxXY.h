@@ -26,7 +26,8 @@ public:
 
     /// Returns the number of arguments that were rejected; those settings stay as they were.
     ///
-    /// \param maxDegreeU, maxDegreeV At most 14, the default. Raised to 2 * continuity + 1 where lower.
+    /// \param maxDegreeU, maxDegreeV At most 14, the default. Raised to 2 * continuity + 1 where lower, also when
+    /// the continuity is raised later.
     /// \param maxPatches At least 1; 16 by default. Never exceeded.
     /// \param precisionCode From 0 to 3; 1 by default. Each step computes about ten more terms of the series to
     /// estimate the error. At degree 14, code 3 is too much, and so is code 2 with continuity 0: Perform returns 666.
