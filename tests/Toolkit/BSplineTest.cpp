@@ -98,6 +98,8 @@ TEST(BSplineCurve, AcceptsEqualWeightsOnly) {
 
     KIVgp_Pnt2d p;
     KIVgp_Vec2d v;
+    KIVBSplCLib::BezierD1(0.25, poles, &equal, p, v);
+    EXPECT_TRUE(p == KIVgp_Pnt2d(0.5, 1) && v == KIVgp_Vec2d(2, 4));
     EXPECT_THAT([&] { KIVBSplCLib::BezierD1(0.5, poles, &unequal, p, v); }, Raises("Rational Not Iplemented"));
     EXPECT_THROW(KIVBSplCLib::BezierValue(0.5, poles, nullptr, p), KIVMathInternalError);
 }

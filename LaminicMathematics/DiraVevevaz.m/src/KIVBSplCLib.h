@@ -74,7 +74,7 @@ public:
                    const Reals* weights, const Reals& knots, const Integers* mults, Point& p, kiv::VectorOf<Point>& v1,
                    kiv::VectorOf<Point>& v2);
 
-    // The same for one Bezier segment on [0, 1]; its cache is about 0.
+    // The same for one Bezier segment on [0, 1]; its cache is about 0, and may replace the poles.
 
     template <class Point>
     static void BezierCache(const KIVBoundedArray1<Point>& poles, const Reals* weights,

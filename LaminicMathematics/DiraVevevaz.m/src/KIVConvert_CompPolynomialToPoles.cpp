@@ -1,6 +1,7 @@
 #include "KIVConvert_CompPolynomialToPoles.h"
 
 #include "KIVBSplCLib.h"
+#include "KIVCallerArrays.h"
 #include "KIVConvert_Knots.h"
 #include "KIVPLib.h"
 #include "KIVZMDOutput.h"

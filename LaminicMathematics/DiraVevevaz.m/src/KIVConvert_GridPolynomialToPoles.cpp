@@ -1,6 +1,7 @@
 #include "KIVConvert_GridPolynomialToPoles.h"
 
 #include "KIVBSplSLib.h"
+#include "KIVCallerArrays.h"
 #include "KIVConvert_Knots.h"
 #include "KIVCoordinates.h"
 #include "KIVPLib.h"

@@ -3,6 +3,7 @@
 #include "KIVError.h"
 #include "KIVToolkit_Memory.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -39,8 +40,9 @@ KIVToolkit_StackArena& KIVToolkit_StackArena::Instance() {
 void* KIVToolkit_StackArena::Allocate(std::int64_t nbBytes) {
     if (nbBytes < 0 || nbBytes > INT_MAX) KIVStandard_Error::Raise();
     const std::int64_t size = (nbBytes + kAlignment - 1) / kAlignment * kAlignment + kBookkeeping;
+    if (_top + size > INT_MAX) KIVStandard_Error::Raise();
     if (_buffers.empty()) AddBuffer(kInitialCapacity);
-    if (_top + size > _capacity) AddBuffer(size + 2 * std::int64_t{_capacity});
+    if (_top + size > _capacity) AddBuffer(std::min<std::int64_t>(size + 2 * std::int64_t{_capacity}, INT_MAX));
 
     std::byte* block = _buffers.back().get() + _top;
     ASAN_UNPOISON_MEMORY_REGION(block, sizeof(Header));
@@ -69,7 +71,7 @@ void KIVToolkit_StackArena::Reset() {
 }
 
 void KIVToolkit_StackArena::AddBuffer(std::int64_t capacity) {
-    if (capacity > INT_MAX || _buffers.size() == kMaxNbBuffers) KIVStandard_Error::Raise();
+    if (_buffers.size() == kMaxNbBuffers) KIVStandard_Error::Raise();
     std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[capacity]);
     if (!buffer) KIVStandard_Error::Raise();
     ASAN_POISON_MEMORY_REGION(buffer.get(), capacity);
