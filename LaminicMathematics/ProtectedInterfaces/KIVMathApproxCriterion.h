@@ -12,8 +12,7 @@
 /// The cut mode says what a failure leads to:
 /// - 0: a new regular grid, one patch finer each way;
 /// - 1: a cut through the patch;
-/// - 2: in check mode 0, regular grids while most patches fail and then cuts through the worst; otherwise the same
-/// as 1.
+/// - 2: in check mode 0, regular grids while most patches fail and then cuts through the worst; else as 1.
 class KIV_EXPORT KIVMathApproxCriterion {
 public:
     virtual ~KIVMathApproxCriterion() = default;

@@ -31,6 +31,8 @@ public:
     /// \param maxPatches At least 1; 16 by default. Never exceeded.
     /// \param precisionCode From 0 to 3; 1 by default. Each step computes about ten more terms of the series to
     /// estimate the error. At degree 14, code 3 is too much, and so is code 2 with continuity 0: Perform returns 666.
+    /// Code 0 computes a single such term, and misses the error of a function that is symmetric about the middle of a
+    /// patch: use it with a criterion.
     /// \param favouriteIso The iso code along which the inside of the patches is sampled; 2 by default.
     /// \param initialPatches The first grid is the largest square one within this number and maxPatches; 1 by default.
     virtual int SetDegrees(int maxDegreeU, int maxDegreeV, int maxPatches, int precisionCode, int favouriteIso,
