@@ -24,6 +24,7 @@ BENCHMARK(PartitionOfUnity)
     ->Name("Marsh/PartitionOfUnity")
     ->Arg(10000)
     ->Arg(100000)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
