@@ -254,14 +254,14 @@ TEST(Flattening, DebugSwitchesOverrideTheConfiguration) {
 
 // The switch is read when the library is loaded, and this style of test starts the program afresh.
 TEST(FlatteningDeathTest, ASwitchLeavesTheScaleOfTheFirstEdge) {
-    const auto exitWithZeroIfItKeepsItsLength = [] {
+    const auto runAndExit = [](bool keepsItsLength) {
         Flattening flat(Fan(5, 1));
-        std::_Exit(flat.op.Run(nullptr) == 0 && std::abs(flat.LengthRatio(0) - 1) < 1e-4 ? 0 : 1);
+        std::_Exit(flat.op.Run(nullptr) != 0 || (std::abs(flat.LengthRatio(0) - 1) < 1e-4) != keepsItsLength);
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const int value : {0, 1}) {
-        const ScopedEnvironment noCorrection("_KIVParamImplementation_NoCorrectionRatio", std::to_string(value));
-        EXPECT_EXIT(exitWithZeroIfItKeepsItsLength(), testing::ExitedWithCode(1 - value), "");
+    for (const bool isSet : {false, true}) {
+        const ScopedEnvironment noCorrection("_KIVParamImplementation_NoCorrectionRatio", isSet ? "1" : "0");
+        EXPECT_EXIT(runAndExit(isSet), testing::ExitedWithCode(0), "");
     }
 }
 
