@@ -1,3 +1,4 @@
+#include "KIVMathMarshFunctionImp.h"
 #include "KIVMathMarshSolverPriv.h"
 #include "MarshProblems.h"
 #include "TraceCapture.h"
@@ -136,6 +137,154 @@ TEST(MarshInterpolation, BasicSolverAgreesWithTheDirectOneAndItsCloneOutlivesIt)
     const auto direct = DirectSolver(array);
     ASSERT_EQ(direct->SolveTI(2, 0.001), 0);
     EXPECT_LT(MaxError(kept.Get(), kElsewhere, direct->GetResult()), 1e-13);
+}
+
+TEST(MarshInterpolation, MeetsHigherDerivatives) {
+    Random random(4);
+    std::vector<KIVMathMarshPinpointConstraint> constraints;
+    for (const KIVMathPoint& p : RandomCube(12, 6, 0, 5)) {
+        constraints.emplace_back(p, p + random.Vector());
+        constraints.emplace_back(p, random.Vector(), 1, 0, 1);
+        constraints.emplace_back(p, random.Vector(), 0, 3, 0);
+    }
+    for (const int order : {2, 5}) { // the first needs the multiquadric constant, the second does not
+        const auto solver = DirectSolver(Pinpoints(constraints));
+        ASSERT_EQ(solver->SolveTI(order, kMerge), 0);
+        EXPECT_EQ(solver->GetMultiQuadC(), order == 2 ? 0.01 : 0);
+        for (const KIVMathMarshPinpointConstraint& c : constraints) {
+            const KIVMathVector identity = c.Orders().Total() == 0 ? c.Pnt() : KIVMathVector();
+            EXPECT_LT((identity + ValueAt(solver->GetResult(), c.PntConverted(), c.Orders()) - c.Value()).Norm(), 1e-8);
+        }
+    }
+}
+
+TEST(MarshInterpolation, DerivativesMatchDifferencesInEveryFrame) {
+    const KIVMathTransformation shear({1, 0.3, 0, -0.2, 2, 0.1, 0.4, 0, 0.7}, {1, 2, 3});
+    const KIVMathPlane plane({0, 0, -0.2}, {0.3, 0.2, 1});
+    enum Frame { kPlain, kSheared, kSymmetric };
+    for (const Frame frame : {kPlain, kSheared, kSymmetric})
+        for (const int order : {-1, 0, 1, 2, 3, 6}) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << ", order " << order);
+            const std::unique_ptr<KIVMathMarshSolver> solver(
+                CreateKIVMathMarshSolver(nullptr, frame == kSheared ? &shear : nullptr));
+            solver->Load(Pinpoints(RandomCube(70), Ripples).Get());
+            solver->LoadSymPlane(frame == kSymmetric ? &plane : nullptr);
+            ASSERT_EQ(order >= 0 ? solver->SolveTI(order, kMerge)
+                                 : solver->SolveTI(CreateKIVMathMarshWedlandFunction(3, 0.8, 1), 1, kMerge),
+                      0);
+            const KIVMathMarshFunction* f = solver->GetResult();
+            const KIVMathPoint p(0.41, 0.53, 0.47);
+            for (const KIVMarshOrders orders : {KIVMarshOrders{}, {1, 0, 0}, {0, 1, 1}, {0, 0, 2}, {2, 1, 0}})
+                for (const KIVMarshOrders axis : {KIVMarshOrders{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}) {
+                    constexpr double kStep = 1e-5;
+                    const KIVMathVector step = kStep * KIVMathVector(axis.x, axis.y, axis.z);
+                    const KIVMathVector expected =
+                        (ValueAt(f, p + step, orders) - ValueAt(f, p - step, orders)) / (2 * kStep);
+                    EXPECT_LT((ValueAt(f, p, orders + axis) - expected).Norm(), 1e-4 * (1 + expected.Norm()));
+                }
+        }
+}
+
+TEST(MarshInterpolation, MergesNearPinpointsIntoTheFirstWithTheirMeanDisplacement) {
+    // The farthest point is 10 from the centre, so a tolerance of 0.01 is a distance of 0.1.
+    const std::vector<KIVMathPoint> points = {{-10, 0, 0}, {10, 0, 0}, {0, 0, 0}, {0.09, 0, 0}, {0.15, 0, 0}};
+    const auto solver = DirectSolver(Pinpoints(points, [](const KIVMathPoint& p) { return KIVMathVector(0, p.x, 0); }));
+    ASSERT_EQ(solver->SolveTI(2, 0.01), 0);
+    EXPECT_NEAR(ValueAt(solver->GetResult(), points[2]).y, 0.045, 1e-12);
+    EXPECT_NEAR(ValueAt(solver->GetResult(), points[4]).y, 0.15, 1e-12);
+    KIVListValKIVMathPoint merged;
+    ASSERT_EQ(solver->GetConfusedCenter(merged), 0);
+    EXPECT_EQ(merged, KIVListValKIVMathPoint{points[3]});
+    EXPECT_DOUBLE_EQ(solver->GetConfusion(), 0.1);
+    EXPECT_DOUBLE_EQ(solver->GetRadiusMax(), 10);
+}
+
+TEST(MarshInterpolation, AMetricOrATransformationMeasuresBetweenMappedPoints) {
+    const KIVMath3x3Matrix map(2, 0.5, 0, 0, 1, -0.3, 0.2, 0, 0.25);
+    const KIVMathTransformation transformation(map, {5, 0, -1});
+    const auto points = RandomCube(60);
+    std::vector<KIVMathMarshPinpointConstraint> mapped;
+    for (const KIVMathPoint& p : points) mapped.emplace_back(transformation * p, transformation * p + Ripples(p));
+    const auto reference = DirectSolver(Pinpoints(mapped));
+    ASSERT_EQ(reference->SolveTI(3, kMerge), 0);
+
+    for (const bool byMetric : {false, true}) {
+        const std::unique_ptr<KIVMathMarshSolver> solver(
+            CreateKIVMathMarshSolver(nullptr, byMetric ? nullptr : &transformation));
+        ASSERT_TRUE(solver->IsAKindOf("KIVMathMarshSolverPriv"));
+        if (byMetric)
+            static_cast<KIVMathMarshSolverPriv&>(*solver).SetMetric(new KIVMathMarshMetric(map.Transposed() * map));
+        solver->Load(Pinpoints(points, Ripples).Get());
+        ASSERT_EQ(solver->SolveTI(3, kMerge), 0);
+        const auto expected = [&](const KIVMathPoint& p) {
+            return ValueAt(reference->GetResult(), transformation * p);
+        };
+        EXPECT_LT(MaxError(solver->GetResult(), kElsewhere, expected), 1e-10);
+
+        const auto centres = dynamic_cast<const KIVMathMarshFunctionImp&>(*solver->GetFunction()).CopyCenters();
+        EXPECT_LT(centres.at(17).DistanceTo(points[17]), 1e-13);
+    }
+}
+
+class Gaussian : public KIVMathMarshExternFunction {
+public:
+    int GetOrder() const override { return 0; }
+    void EvaluateRadial(double squaredRadius, int highest, double* values) const override {
+        for (int n = 0; n <= highest; ++n) values[n] = std::pow(-2, n) * std::exp(-squaredRadius);
+    }
+};
+
+TEST(MarshInterpolation, ACallersKernelSeesLengthsTimesTheFrozenScale) {
+    // The second pinpoint is out of the first one's reach, so near that F is the kernel itself.
+    const KIVMathPoint centre(1, 2, 3), far(100, 0, 0);
+    const auto solver = DirectSolver(Pinpoints({{centre, centre + KIVMathVector(0, 5, 0)}, {far, far}}));
+    solver->FreezeScale({7, 7, 7}, 0.25);
+    ASSERT_EQ(solver->SolveTI(new Gaussian, 6, kMerge), 0);
+    EXPECT_EQ(solver->GetFunction()->GetScale(), 1.5);
+    EXPECT_NEAR(ValueAt(solver->GetResult(), centre + KIVMathVector(0.4, 0, 0)).y, 5 * std::exp(-0.36), 1e-13);
+    EXPECT_FALSE(solver->IsStreamable());
+}
+
+TEST(MarshInterpolation, ASymmetryPlaneActsAsMirroredData) {
+    for (const KIVMathVector normal : {KIVMathVector(1, -2, 0.5), KIVMathVector(0, 0, -1)})
+        for (const int order : {-1, 0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "normal z " << normal.z << ", order " << order);
+            const KIVMathPlane plane({0.5, 0.4, 0.3}, normal);
+            const auto mirrorPoint = [&](const KIVMathPoint& p) { return p + 2 * (plane.Project(p) - p); };
+            const auto mirror = [&](const KIVMathVector& v) {
+                return v - 2 * v.Dot(normal) / normal.SquareNorm() * normal;
+            };
+
+            std::vector<KIVMathMarshPinpointConstraint> half, whole;
+            for (const KIVMathPoint& p : RandomCube(40)) {
+                half.emplace_back(p, p + Ripples(p));
+                whole.emplace_back(mirrorPoint(p), mirrorPoint(p) + mirror(Ripples(p)));
+            }
+            half.push_back(whole.front());
+            const KIVMathPoint onPlane = plane.EvalPoint(0.1, 0.2);
+            half.emplace_back(onPlane, onPlane + 0.1 * plane.GetFirstDirection());
+            if (normal.x == 0) {
+                half.emplace_back(onPlane, KIVMathVector(0, 0, 1.3), 0, 0, 1);
+                half.emplace_back(KIVMathPoint(0.2, 0.2, 0.1), KIVMathVector(0.1, 0.2, 1.3), 0, 0, 1);
+                whole.emplace_back(KIVMathPoint(0.2, 0.2, 0.5), KIVMathVector(-0.1, -0.2, 1.3), 0, 0, 1);
+            }
+            whole.insert(whole.end(), half.begin(), half.end());
+
+            const auto symmetric = DirectSolver(Pinpoints(half)), reference = DirectSolver(Pinpoints(whole));
+            symmetric->LoadSymPlane(&plane);
+            for (KIVMathMarshSolver* solver : {symmetric.get(), reference.get()}) {
+                solver->FreezeScale(plane.GetOrigin(), 1);
+                ASSERT_EQ(order >= 0 ? solver->SolveTI(order, kMerge)
+                                     : solver->SolveTI(CreateKIVMathMarshWedlandFunction(3, 0.5, 1), 1, kMerge),
+                          0);
+            }
+            const KIVMathMarshFunction* f = symmetric->GetResult();
+            EXPECT_FALSE(symmetric->IsUnderConstrained());
+            EXPECT_LT(MaxError(f, kElsewhere, reference->GetResult()), 1e-9);
+            EXPECT_LT(
+                MaxError(f, kElsewhere, [&](const KIVMathPoint& p) { return mirror(ValueAt(f, mirrorPoint(p))); }),
+                1e-10);
+        }
 }
 
 } // namespace

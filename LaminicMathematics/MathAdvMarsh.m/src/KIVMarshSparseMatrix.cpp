@@ -39,10 +39,25 @@ int KIVMarshSparseMatrix::SetActiveColumn(int column) {
 
 int KIVMarshSparseMatrix::StoreLine(int row) {
     if (const int code = CheckLine(row)) return code;
-    const auto begin = _activeColumns.begin(), end = _activeColumns.end();
-    if (!std::is_sorted(begin, end)) std::sort(begin, end);
-    _rows[row].assign(begin, std::upper_bound(begin, end, row));
+    SortActiveColumns();
+    _rows[row].assign(_activeColumns.begin(), std::upper_bound(_activeColumns.begin(), _activeColumns.end(), row));
     return 0;
+}
+
+/// Reads them off the mask when they are close together, as sorting costs some dozens of steps per column.
+void KIVMarshSparseMatrix::SortActiveColumns() {
+    constexpr int kWidestMeanGap = 32;
+    if (_activeColumns.empty()) return;
+    const auto [lowest, highest] = std::ranges::minmax(_activeColumns);
+    if ((highest - lowest) / kWidestMeanGap > std::ssize(_activeColumns)) {
+        std::sort(_activeColumns.begin(), _activeColumns.end());
+        return;
+    }
+    int* next = _activeColumns.data();
+    for (int column = lowest; column <= highest; ++column) {
+        *next = column;
+        next += _isActive[column];
+    }
 }
 
 int KIVMarshSparseMatrix::FreezeProfil() {

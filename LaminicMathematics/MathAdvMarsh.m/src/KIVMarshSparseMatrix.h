@@ -52,6 +52,7 @@ public:
 private:
     bool IsFrozen() const { return !_rowStarts.empty(); }
     int CheckLine(int row) const;
+    void SortActiveColumns();
     int CurrentColumn() const;
 
     int _dimension;

@@ -29,6 +29,8 @@ public:
     explicit KIVSoftwareConfiguration(int level = KIVZMDVersionLevel_Newest) : _level(level) {}
 
     int GetLevel() const { return _level; }
+    /// An open configuration asks for the newest behaviour; a closed one is tied to an earlier release.
+    bool IsOpenConfig() const { return _level >= KIVZMDVersionLevel_Newest; }
 
 private:
     int _level;

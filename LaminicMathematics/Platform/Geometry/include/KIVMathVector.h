@@ -13,6 +13,7 @@ struct KIV_EXPORT KIVMathVector {
 
     constexpr KIVMathVector() = default;
     constexpr KIVMathVector(double vx, double vy, double vz) : x(vx), y(vy), z(vz) {}
+    constexpr explicit KIVMathVector(const double* xyz) : x(xyz[0]), y(xyz[1]), z(xyz[2]) {}
 
     /// The coordinate along axis 0, 1 or 2.
     constexpr double operator[](int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }

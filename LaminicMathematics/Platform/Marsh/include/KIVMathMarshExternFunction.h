@@ -17,8 +17,9 @@ struct KIV_EXPORT KIVMarshSourceRun {
 /// The radial kernel phi(r) of a Marsh function. Distances are in the solver's scaled units (see KIVMathMarshSolver).
 ///
 /// A kernel is immutable and may serve several threads. Its count starts at 0, and a solve takes a reference: AddRef
-/// one that must outlive the solver. A caller's own kernel overrides the two pure operations, and is signed so that its
-/// matrix is positive definite on the weights that annihilate the polynomials of degree below GetOrder.
+/// one that must outlive the solver. A caller's own kernel is made with new, overrides the two pure operations, and is
+/// signed so that its matrix is positive definite on the weights that annihilate the polynomials of degree below
+/// GetOrder.
 class KIV_EXPORT KIVMathMarshExternFunction : public KIVRefCounted {
 public:
     /// The highest total order that Derivative takes.

@@ -3,7 +3,7 @@
 #include "KIVMath3x3Matrix.h"
 #include "KIVRefCounted.h"
 
-/// A constant metric: the squared length of d is d . (matrix d). Immutable; the count starts at 0.
+/// A constant metric: the squared length of d is d . (matrix d). Immutable; make it with new. The count starts at 0.
 ///
 /// A solve with a matrix that is not symmetric positive definite returns 666.
 class KIV_EXPORT KIVMathMarshMetric : public KIVRefCounted {

@@ -88,7 +88,7 @@ public:
     virtual double GetCondNumberMinorant() const = 0;
     /// Whether the last solve had linear-scalar constraints.
     virtual unsigned char IsContainLSC() const = 0;
-    /// Appends the points that the last solve merged into earlier ones.
+    /// Appends the points that the last solve merged into earlier ones. 666 until this very object has solved.
     virtual int GetConfusedCenter(KIVListValKIVMathPoint& points) const = 0;
     /// The merge distance of the last solve in the caller's units; 0 unless done.
     virtual double GetConfusion() const = 0;

@@ -1,7 +1,7 @@
 #include "KIVIMathMarshLSCArray.h"
 #include "KIVIMathMarshLXYZCArray.h"
-#include "KIVMathReport.h"
 #include "KIVRef.h"
+#include "MarshCodes.h"
 
 #include <new>
 #include <optional>
@@ -15,7 +15,11 @@ using Members = KIVRef<KIVIMathMarshPPCArray>;
 template <class Interface, class Entry>
 class ConstraintArray : public Interface {
 public:
-    explicit ConstraintArray(int size) : _entries(size) {}
+    ConstraintArray(int size, const char* interfaceName) : _entries(size), _interfaceName(interfaceName) {}
+
+    bool IsAKindOf(const char* className) const override {
+        return kiv::IsOneOf(className, {_interfaceName}) || Interface::IsAKindOf(className);
+    }
 
     int GetNbConstraints() const override { return static_cast<int>(_entries.size()); }
 
@@ -32,11 +36,12 @@ private:
     bool InRange(int index) const { return index >= 0 && index < GetNbConstraints(); }
 
     std::vector<std::optional<Entry>> _entries;
+    const char* _interfaceName;
 };
 
 class PinpointArray final : public ConstraintArray<KIVIMathMarshPPCArray, KIVMathMarshPinpointConstraint> {
 public:
-    using ConstraintArray::ConstraintArray;
+    explicit PinpointArray(int size) : ConstraintArray(size, "KIVIMathMarshPPCArray") {}
 
     const KIVMathMarshPinpointConstraint* GetConstraint(int index) const override { return Find(index); }
     int SetConstraint(int index, const KIVMathMarshPinpointConstraint& constraint) override {
@@ -51,7 +56,7 @@ struct LinearXYZ {
 
 class LinearXYZArray final : public ConstraintArray<KIVIMathMarshLXYZCArray, LinearXYZ> {
 public:
-    using ConstraintArray::ConstraintArray;
+    explicit LinearXYZArray(int size) : ConstraintArray(size, "KIVIMathMarshLXYZCArray") {}
 
     KIVIMathMarshPPCArray* GetMembers(int index) const override {
         return Find(index) ? Find(index)->members.Get() : nullptr;
@@ -76,7 +81,7 @@ struct LinearScalar {
 
 class LinearScalarArray final : public ConstraintArray<KIVIMathMarshLSCArray, LinearScalar> {
 public:
-    using ConstraintArray::ConstraintArray;
+    explicit LinearScalarArray(int size) : ConstraintArray(size, "KIVIMathMarshLSCArray") {}
 
     KIVIMathMarshPPCArray* GetMembers(int index) const override {
         return Find(index) ? Find(index)->members.Get() : nullptr;

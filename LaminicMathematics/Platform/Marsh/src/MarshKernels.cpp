@@ -39,6 +39,11 @@ inline double SignedPower(double q, int power) {
     return value;
 }
 
+template <int kPower>
+auto PhiOfPower(double c) {
+    return [shift = c * c](double squaredRadius) { return SignedPower(squaredRadius + shift, kPower); };
+}
+
 /// With q = r^2 + C^2: q^(-1/2) at order 0, -q^(1/2) at orders 1 and 2, then q^(3/2), -q^(5/2)...
 class PowerKernel final : public VectorisedKernel<PowerKernel> {
 public:
@@ -61,22 +66,17 @@ public:
     template <class Use>
     auto WithPhi(Use use) const {
         switch (_power) {
-        case -1: return use(Phi<-1>());
-        case 0: return use(Phi<0>());
-        case 1: return use(Phi<1>());
-        case 2: return use(Phi<2>());
-        case 3: return use(Phi<3>());
-        case 4: return use(Phi<4>());
+        case -1: return use(PhiOfPower<-1>(_c));
+        case 0: return use(PhiOfPower<0>(_c));
+        case 1: return use(PhiOfPower<1>(_c));
+        case 2: return use(PhiOfPower<2>(_c));
+        case 3: return use(PhiOfPower<3>(_c));
+        case 4: return use(PhiOfPower<4>(_c));
         default: return use([this](double squaredRadius) { return SignedPower(squaredRadius + _c * _c, _power); });
         }
     }
 
 private:
-    template <int kPower>
-    auto Phi() const {
-        return [shift = _c * _c](double squaredRadius) { return SignedPower(squaredRadius + shift, kPower); };
-    }
-
     int _order;
     int _power;
     double _c;

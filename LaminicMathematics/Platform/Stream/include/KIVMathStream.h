@@ -1,11 +1,17 @@
 #pragma once
 
 #include "KIVMathTransformation.h"
+#include "KIVUnicodeString.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+/// The version of the format in which records are saved.
+constexpr int KIVZMDStreamVersionOfKIVPartSaved() {
+    return 1700;
+}
 
 /// A record of typed values in memory. Writes append to it; reads go through it from the start.
 ///
@@ -18,6 +24,8 @@ public:
     explicit KIVMathStream(std::vector<std::byte> bytes);
 
     std::span<const std::byte> GetBytes() const { return _bytes; }
+    /// Saves GetBytes, replacing the file. Returns 0, or 1 when it cannot be written or is a symbolic link.
+    int WriteToFile(const KIVUnicodeString& path) const;
     /// What is left to read: a bound on any count that the record claims.
     std::size_t GetRemainingBytes() const { return _bytes.size() - _readPosition; }
 

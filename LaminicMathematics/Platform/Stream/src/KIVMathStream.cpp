@@ -1,6 +1,7 @@
 #include "KIVMathStream.h"
 
 #include "KIVError.h"
+#include "KIVFile.h"
 
 #include <bit>
 #include <cstring>
@@ -53,6 +54,10 @@ int KIVMathStream::Read(Tag tag, T& value) {
 }
 
 KIVMathStream::KIVMathStream(std::vector<std::byte> bytes) : _bytes(std::move(bytes)) {}
+
+int KIVMathStream::WriteToFile(const KIVUnicodeString& path) const {
+    return kiv::WriteFile(path, _bytes) == 0 ? 0 : 1;
+}
 
 int KIVMathStream::SetFailed() {
     _failed = true;

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+/// A text in UTF-8.
+using KIVUnicodeString = std::string;
