@@ -1,11 +1,13 @@
 // Fits a plate function through 49 samples of a wave, then compares the two between the samples.
+// Given a folder, writes the surface and the samples there.
 #include "KIVMathPlateSolver.h"
 #include "KIVZMDOutput.h"
+#include "ObjFile.h"
 #include "Plates.h"
 
 #include <cstdio>
 
-int main() {
+int main(int argc, char** argv) {
     KIVZMDOutput::SetDestination(nullptr);
     const std::vector<KIVMathPoint2D> samples = support::JitteredUVGrid(49);
     KIVIMathPlatePPCArray* const pins = CreatePPCArray(49);
@@ -21,6 +23,15 @@ int main() {
         const double fitted = solver->GetFunction()->Eval(uv).x, exact = support::PlateWave(uv).x;
         std::printf("  at (%.1f, %.1f): %.5f (exact: %.5f)\n", uv.x, uv.y, fitted, exact);
         isRight = isRight && std::abs(fitted - exact) < 1e-3;
+    }
+
+    if (argc > 1) {
+        const auto surface = [&](double u, double v) {
+            return KIVMathPoint(u, v, solver->GetFunction()->Eval({u, v}).x);
+        };
+        std::vector<KIVMathPoint> points;
+        for (const KIVMathPoint2D& uv : samples) points.emplace_back(uv.x, uv.y, support::PlateWave(uv).x);
+        support::WriteObj(std::filesystem::path(argv[1]) / "plate.obj", support::GridMesh(24, 24, surface, 0), points);
     }
 
     RemoveKIVMathPlateSolver(solver);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KIVMathMarshPUMOption.h"
 #include "KIVMathMarshSolver.h"
 #include "KIVMathStream.h"
 
@@ -34,3 +35,20 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolver(KIVMathStream& stream);
 KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverFMM(const KIVSoftwareConfiguration* configuration,
                                                            double tolerance,
                                                            const KIVMathTransformation* transformation, int threads);
+
+/// The partition-of-unity solver, for any number of constraints, in time and memory that grow linearly.
+///
+/// It splits space into overlapping boxes, solves each directly on one worker thread, and blends the local fits with C2
+/// weights. All three components are interpolated; a solve fails, with its code, as soon as one box does. Far from the
+/// constraints the result follows a coarse fit, or fades to 0 with a compact kernel or without the complement space.
+/// A derivative constraint is met exactly where the lower derivatives and the value are constrained too. A linear
+/// constraint is met exactly unless it shares a point with another one; an array in which the members of one constraint
+/// differ in total order is DROPPED, with a trace, and so are entries that were never set.
+///
+/// The option is copied, and null means the defaults; the configuration may be null, and must outlive the solver.
+/// SetPreFunc also activates the function. The scale of the first solve stays frozen until Init, which also forgets the
+/// pre-function and the multiquadric constant (-666 when not set). A solve may append pinpoint arrays of its own to the
+/// loaded ones. Clone, Stream, SolveTIAgain, ReplaceLoad, a symmetry plane, the saved targets and the queries on the
+/// system's unknowns return 1; GetRadiusMax and GetConfusion return -1.
+KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverPUM(const KIVSoftwareConfiguration* configuration,
+                                                           const KIVMathMarshPUMOption* option);

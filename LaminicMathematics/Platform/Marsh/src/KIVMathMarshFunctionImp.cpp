@@ -2,17 +2,13 @@
 
 #include "KIVMarshMultipole.h"
 #include "MarshCodes.h"
+#include "MarshEvaluation.h"
 
 #include <algorithm>
 #include <new>
 
-namespace {
-
-constexpr int kMaxEvaluationOrder = 12;
-static_assert(kMaxEvaluationOrder + 3 * KIVMathMarshPinpointConstraint::kMaxOrder <=
+static_assert(kiv::kMaxEvaluationOrder + 3 * KIVMathMarshPinpointConstraint::kMaxOrder <=
               KIVMathMarshExternFunction::kMaxTotalOrder);
-
-} // namespace
 
 KIVMathMarshFunctionImp::KIVMathMarshFunctionImp(Setup setup) : _setup(std::move(setup)) {
     const int order = _setup.order;
@@ -177,7 +173,7 @@ int KIVMathMarshFunctionImp::EvaluateDerivative(const KIVMathVector& point, int 
     const KIVMarshOrders orders{idx, idy, idz};
     value = {};
     if (!_ok) return kiv::kWrongState;
-    if (!orders.IsWithin(kMaxEvaluationOrder) || orders.Total() > kMaxEvaluationOrder) return kiv::kNotSupported;
+    if (!kiv::CanEvaluate(orders)) return kiv::kNotSupported;
     if (!u.IsFinite()) return kiv::kFailure;
     value = _frame.ValueFromFrame(ChainRule(u, orders, {}));
     return value.IsFinite() ? 0 : kiv::kFailure;

@@ -1,0 +1,7 @@
+#include "KIVMathApproxCriterion.h"
+
+#include "KIVMathReport.h"
+
+int KIVMathApproxCriterion::GetUVMaxRatioValue(double&, double&) {
+    return kiv::kNotSupported;
+}
