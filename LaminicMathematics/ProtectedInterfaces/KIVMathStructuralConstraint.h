@@ -41,7 +41,8 @@ public:
     int GetTransformedPoint(KIVMathPoint& point) const;
 
     /// Makes the arrays that the type calls for, and leaves the other null; the caller loads and releases them.
-    /// Returns 0, 29 for a negative radius or a zero one outside SimpleContact, or 666 when memory runs out.
+    /// Returns 0, 29 for a negative radius or a zero one outside SimpleContact, or 666 when memory runs out. Points
+    /// and values that are not finite pass into the arrays, and the solve refuses them.
     int GenerateConstraint(KIVIMathMarshPPCArray*& pinpoints, KIVIMathMarshLXYZCArray*& linear) const;
 
     /// Writes P, R, N, V and the name of the type on one line. Returns 0.

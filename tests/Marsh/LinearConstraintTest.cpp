@@ -4,11 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace {
 
 using namespace support;
 using Constraints = std::vector<KIVMathMarshPinpointConstraint>;
 using Structural = KIVMathStructuralConstraint;
+
+constexpr int kWendland = -1;
+
+int Solve(KIVMathMarshSolver& solver, int order) {
+    return order == kWendland ? solver.SolveTI(CreateKIVMathMarshWedlandFunction(3, 0.6, 1), 1, 1e-9)
+                              : solver.SolveTI(order, 1e-9);
+}
 
 /// Pinpoints and linear constraints in a box 30 wide, so that a wrong power of the scale shows.
 struct MixedProblem {
@@ -72,7 +81,6 @@ TEST(MarshLinearConstraints, HoldOnTopOfAPreFunction) {
     ASSERT_EQ(first->GetResult()->Clone(clone, 0), 0);
     const KIVRef<KIVMathMarshFunction> preFunction = clone;
 
-    constexpr int kWendland = -1;
     const struct {
         int order;
         bool vectors, scalars;
@@ -94,9 +102,7 @@ TEST(MarshLinearConstraints, HoldOnTopOfAPreFunction) {
         if (c.scalars) solver->Load(problem.scalars.Get());
         solver->SetPreFunc(preFunction.Get());
         solver->ActivatePreFunc(1);
-        ASSERT_EQ(c.order == kWendland ? solver->SolveTI(CreateKIVMathMarshWedlandFunction(3, 0.6, 1), 1, 1e-9)
-                                       : solver->SolveTI(c.order, 1e-9),
-                  0);
+        ASSERT_EQ(Solve(*solver, c.order), 0);
         EXPECT_LT(problem.WorstError(*solver, c.vectors, c.scalars), 1e-8);
         EXPECT_TRUE(trace.Contains(c.trace));
         EXPECT_EQ(solver->IsContainLSC(), c.scalars);
@@ -127,12 +133,82 @@ TEST(MarshLinearConstraints, ThreeScalarEquationsActAsOnePinpoint) {
     ASSERT_EQ(reference->GetPolyPart(byTerm, size), 0);
     ASSERT_EQ(size, 12);
     for (int i = 0; i < 12; ++i) EXPECT_NEAR(byComponent[i % 3 * 4 + i / 3], byTerm[i], 1e-12);
-    delete[] byComponent;
-    delete[] byTerm;
+
+    // The coupled unknowns are three blocks of 29 weights, then the multipliers of the three equations.
+    int polySize = 0;
+    double *solution = nullptr, *secondMember = nullptr;
+    ASSERT_EQ(solver->GetSolAndSecMember(solution, secondMember, size, polySize, nullptr), 0);
+    ASSERT_EQ(size, 90);
+    EXPECT_EQ(polySize, 12);
+    EXPECT_NEAR(secondMember[29], Ripples(points[1]).y, 1e-15);
+    EXPECT_NEAR(secondMember[89], directions[2].Dot(Ripples(points[0])), 1e-15);
+    EXPECT_NEAR(std::inner_product(solution, solution + size, secondMember, 0.0), reference->GetEnergy(), 1e-12);
+    for (double* array : {byComponent, byTerm, solution, secondMember}) delete[] array;
 
     const KIVMathPlane plane;
     solver->LoadSymPlane(&plane);
     EXPECT_EQ(solver->SolveTI(2, 1e-9), 33);
+}
+
+/// Loads F(a) + sign F(b) = target as a linear-XYZ constraint, or its x as a linear-scalar one.
+void LoadPair(KIVMathMarshSolver& solver, const KIVMathPoint& a, double sign, const KIVMathPoint& b,
+              const KIVMathVector& target, bool scalar = false) {
+    KIVIMathMarshPPCArray* members = Pinpoints({{a, a + target}, {b, b}}).Detach();
+    if (scalar) {
+        const auto array = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(1));
+        const KIVMathVector coefficients[] = {{1, 0, 0}, {sign, 0, 0}};
+        array->SetConstraint(0, members, coefficients, 1);
+        solver.Load(array.Get());
+    } else {
+        const auto array = KIVRef<KIVIMathMarshLXYZCArray>::Adopt(CreateMarshLXYZCArray(1));
+        KIVMathMxNFullMatrix coefficients(1, 2, 1.0);
+        coefficients.SetCoef(0, 1, sign);
+        array->SetConstraint(0, members, coefficients);
+        solver.Load(array.Get());
+    }
+}
+
+TEST(MarshLinearConstraints, AJumpThatRoundingDrownsIsNoSuccess) {
+    const auto points = RandomCube(30);
+    const KIVMathPoint a(0.31, 0.42, 0.53);
+    const KIVMathVector jump(0.05, 0, 0);
+    for (const bool scalar : {false, true})
+        for (const int order : {kWendland, 0, 1, 2, 3})
+            for (double gap = 1e-3; gap > 1e-17; gap /= 4) {
+                SCOPED_TRACE(testing::Message() << scalar << ", order " << order << ", gap " << gap);
+                const KIVMathPoint b = a + gap * KIVMathVector(0.3, 0.5, 0.8);
+                const auto solver = DirectSolver(Pinpoints(points, Ripples));
+                LoadPair(*solver, a, -1, b, jump, scalar);
+                const int code = Solve(*solver, order);
+                EXPECT_TRUE(code == 0 || gap < 1e-4);
+                if (code != 0) continue;
+                const KIVMathMarshFunction* f = solver->GetResult();
+                EXPECT_NEAR((ValueAt(f, a) - ValueAt(f, b)).x, jump.x, 3e-4);
+                EXPECT_LT(MaxError(f, points, Ripples), 3e-4);
+            }
+}
+
+TEST(MarshLinearConstraints, BetweenMirrorImagesAskOnlyWhatSymmetryLeavesOpen) {
+    const auto points = RandomCube(30);
+    const KIVMathPlane plane({0.1, 0.2, 0.3}, {1, 2, 3});
+    const KIVMathVector normal = plane.GetNormal(), along = 0.03 * plane.GetFirstDirection(), across = 0.05 * normal;
+    const KIVMathPoint foot = plane.EvalPoint(0.3, 0.2), a = foot - 0.1 * normal;
+    const struct {
+        double sign, height;
+        KIVMathVector expected;
+    } cases[] = {{-1, 0.1, across}, {1, 0.1, along}, {-1, 0.2, along + across}};
+    for (const auto& c : cases)
+        for (const int order : {kWendland, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << c.sign << ' ' << c.height << ", order " << order);
+            const KIVMathPoint b = foot + c.height * normal;
+            const auto solver = DirectSolver(Pinpoints(points, Ripples));
+            solver->LoadSymPlane(&plane);
+            LoadPair(*solver, a, c.sign, b, along + across);
+            ASSERT_EQ(Solve(*solver, order), 0);
+            const KIVMathMarshFunction* f = solver->GetResult();
+            EXPECT_LT((ValueAt(f, a) + c.sign * ValueAt(f, b) - c.expected).Norm(), 1e-10);
+            EXPECT_LT(MaxError(f, points, Ripples), 1e-10);
+        }
 }
 
 TEST(StructuralConstraint, EachKindHoldsOnceSolved) {

@@ -96,7 +96,9 @@ TEST(MarshSolver, NeverCallsAPoorFitASuccess) {
         const KIVMathPoint p(0.5, 0.5, 0.5), q = p + KIVMathVector(gap, 0, 0);
         const auto solver = DirectSolver(Pinpoints(kPoints, Ripples));
         solver->Load(Pinpoints({{p, p}, {q, q + KIVMathVector(1, 0, 0)}}).Get());
-        if (solver->SolveTI(3, 0) != 0) continue;
+        const int code = solver->SolveTI(3, 0);
+        EXPECT_TRUE(code == 0 || gap < 1e-4) << gap;
+        if (code != 0) continue;
         EXPECT_LT(MaxError(solver->GetResult(), kPoints, Ripples), 3e-3) << gap;
     }
 }

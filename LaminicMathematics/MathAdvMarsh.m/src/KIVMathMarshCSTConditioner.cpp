@@ -151,12 +151,8 @@ int KIVMathMarshCSTConditioner::BuildCoupledSecondMember(double* buffer) const {
         return KIV_REPORT("Incohereance des Tailles !!", kiv::kNullInput);
 
     double* next = buffer + 3 * kernelRows;
-    for (const ScalarRow& equation : _equations.scalarRows) {
-        double sum = 0;
-        for (int p = 0; p < equation.Size(); ++p)
-            sum += equation.coefficients[p].Dot(_equations.targets[equation.firstSource + p]);
-        *next++ = sum;
-    }
+    for (const ScalarRow& equation : _equations.scalarRows)
+        *next++ = KIVMarshEquations::Combine(equation, _equations.targets);
     std::fill_n(next, 3 * TermCount(), 0.0);
     return 0;
 }

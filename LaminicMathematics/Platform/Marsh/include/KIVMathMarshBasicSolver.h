@@ -9,8 +9,9 @@ class KIVSoftwareConfiguration;
 ///
 /// Call the setters, Load once or more, SolveTI, then GetResult; Init starts again. The owner deletes the solver. One
 /// object serves one thread at a time. Operations that return an int give 0 on success, else 33 (case not supported),
-/// 100 (singular system: repeated or contradictory constraints), 101 (call out of order), 110 (interrupted) or 666
-/// (missing, non-finite or incoherent input, or exhausted memory).
+/// 100 (singular system: repeated, contradictory or crowded constraints), 101 (call out of order), 110 (interrupted) or
+/// 666 (missing, non-finite or incoherent input, or exhausted memory). A solve succeeds only if it meets every equation
+/// to 1e-3 of the largest prescribed displacement; a sound system meets them to rounding.
 ///
 /// The solver works on points that are centred and scaled so that the farthest is at distance 1. The merge distance,
 /// a kernel's support and the multiquadric constant are in those units.
@@ -33,6 +34,9 @@ public:
     /// is q^(order - 3/2), where C is 0 unless a derivative constraint exceeds order - 2. The tolerance is a MERGE
     /// DISTANCE: pinpoints of equal orders within it become the first of them, with their mean displacement. Flat or
     /// too few points are no failure: the polynomial part then has no slope in the directions that they leave open.
+    /// Flat means to about 1e-10 of the width. Points that are only nearly flat, such as a tilted plane rounded to
+    /// single precision, are met, but from order 2 their scatter sets a steep slope off the plane: use order 1 there.
+    /// Tight clusters are safest at order 2; with the others, merge them or expect 100.
     virtual int SolveTI(int order, double tolerance) = 0;
 
     /// Repeats the last solve on the arrays as they are now. When only values changed, it reuses the factorisation

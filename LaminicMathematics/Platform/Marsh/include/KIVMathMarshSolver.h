@@ -23,14 +23,16 @@ public:
     /// Whether the object is of the named class or derives from it.
     virtual unsigned char IsAKindOf(const char* className) const = 0;
 
-    /// Linear-scalar constraints couple the three components, which makes the system three times as large.
+    /// Linear-scalar constraints couple the three components, which makes the system three times as large. When
+    /// it is singular and also sparse, the solve returns 33 in place of 100.
     virtual void Load(KIVIMathMarshLSCArray* constraints) = 0;
     /// Puts another pinpoint array in the place of a loaded one; 666 when that is not loaded.
     virtual int ReplaceLoad(KIVIMathMarshPPCArray* loaded, KIVIMathMarshPPCArray* replacement) = 0;
 
     /// Makes the result symmetric: F(mirror p) = mirror F(p). The plane is copied; null or Init removes it.
     ///
-    /// A pinpoint merges with the mirror image of another, and one on the plane moves only within it. The solve returns
+    /// A pinpoint merges with the mirror image of another. What symmetry decides is not asked of the solve: a pinpoint
+    /// on the plane moves only within it, and a difference between mirror images is only across it. The solve returns
     /// 33 with linear-scalar constraints, with a metric or a transformation that is no translation, and with derivative
     /// constraints unless the plane's normal is along z.
     virtual int LoadSymPlane(const KIVMathPlane* plane) = 0;
@@ -84,7 +86,8 @@ public:
     virtual double GetRadiusMax() const = 0;
     /// The largest error that the last solve left in one equation of its system.
     virtual double GetResidu() const = 0;
-    /// An estimate from below of the condition number of the last system; 0 before a solve.
+    /// An estimate from below of the condition number of the last system. 0 before a solve, below code level 9 and with
+    /// linear-scalar constraints.
     virtual double GetCondNumberMinorant() const = 0;
     /// Whether the last solve had linear-scalar constraints.
     virtual unsigned char IsContainLSC() const = 0;

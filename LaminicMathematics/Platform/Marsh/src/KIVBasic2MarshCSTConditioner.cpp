@@ -17,6 +17,20 @@ KIVMathTransformation MotionToGround(const KIVMathPlane& plane) {
     return KIVMathTransformation(rotation, -(rotation * plane.GetOrigin().AsVector()));
 }
 
+/// The factor between a derivative at a point and at its mirror image, for an even function or an odd one.
+double MirrorSign(const KIVMarshOrders& orders, bool odd) {
+    return kiv::ParitySign(orders.z + odd);
+}
+
+/// The total coefficient that a row gives to one derivative at one place.
+double CoefficientAt(const KIVMarshEquations& equations, const KIVMarshEquations::VectorRow& row,
+                     const KIVMathPoint& centre, const KIVMarshOrders& orders) {
+    double sum = 0;
+    for (int k = 0, source = row.firstSource; k < row.Size(); ++k, ++source)
+        if (equations.centres[source] == centre && equations.orders[source] == orders) sum += row.coefficients[k];
+    return sum;
+}
+
 } // namespace
 
 KIVBasic2MarshCSTConditioner::KIVBasic2MarshCSTConditioner(KIVMathMarshFunctionImp* function, double kernelScale,
@@ -163,34 +177,52 @@ int KIVBasic2MarshCSTConditioner::InitSolution(int coefficientCount) {
 
 bool KIVBasic2MarshCSTConditioner::IsVoidRow(int row, bool secondSystem) const {
     if (IsRadial()) return false;
-    // On the plane an odd function has only odd derivatives along z, and an even function only even ones.
-    const auto vanishes = [&](int source) {
-        return _equations.centres[source].z == 0 && (_equations.orders[source].z % 2 == 0) == secondSystem;
-    };
-    if (row < _equations.pinpointCount) return vanishes(row);
+    if (row < _equations.pinpointCount)
+        return _equations.centres[row].z == 0 && MirrorSign(_equations.orders[row], secondSystem) < 0;
     const KIVMarshEquations::VectorRow& linear = _equations.vectorRows[row - _equations.pinpointCount];
-    for (int k = 0; k < linear.Size(); ++k)
-        if (linear.coefficients[k] != 0 && !vanishes(linear.firstSource + k)) return false;
+    for (int k = 0; k < linear.Size(); ++k) {
+        if (linear.coefficients[k] == 0) continue;
+        const KIVMathPoint& centre = _equations.centres[linear.firstSource + k];
+        const KIVMarshOrders& orders = _equations.orders[linear.firstSource + k];
+        const double own = CoefficientAt(_equations, linear, centre, orders);
+        const double mirrored = CoefficientAt(_equations, linear, KIVMarshFrame::Mirror(centre), orders);
+        if (own == 0 || own + MirrorSign(orders, secondSystem) * mirrored != 0) return false;
+    }
     return true;
 }
 
+KIVMathVector KIVBasic2MarshCSTConditioner::ReadRow(int row, const std::vector<KIVMathVector>& bySource) const {
+    const int linearRow = row - _equations.pinpointCount;
+    KIVMathVector value =
+        linearRow < 0 ? bySource[row] : KIVMarshEquations::Combine(_equations.vectorRows[linearRow], bySource);
+    if (IsVoidRow(row, false)) value.x = value.y = 0;
+    if (IsVoidRow(row, true)) value.z = 0;
+    return value;
+}
+
 int KIVBasic2MarshCSTConditioner::BuildSecondMember3(double* x, double* y, double* z) const {
-    int row = 0;
-    const auto append = [&](const KIVMathVector& target) {
-        const bool evenIsVoid = IsVoidRow(row, false);
-        x[row] = evenIsVoid ? 0 : target.x;
-        y[row] = evenIsVoid ? 0 : target.y;
-        z[row] = IsVoidRow(row, true) ? 0 : target.z;
-        ++row;
-    };
-    for (int i = 0; i < _equations.pinpointCount; ++i) append(_equations.targets[i]);
-    for (const KIVMarshEquations::VectorRow& linear : _equations.vectorRows) {
-        KIVMathVector sum;
-        for (int k = 0; k < linear.Size(); ++k)
-            sum += linear.coefficients[k] * _equations.targets[linear.firstSource + k];
-        append(sum);
+    for (int row = 0; row < NbElemSecondMember3(); ++row) {
+        const KIVMathVector target = ReadRow(row, _equations.targets);
+        x[row] = target.x;
+        y[row] = target.y;
+        z[row] = target.z;
     }
-    return row;
+    return NbElemSecondMember3();
+}
+
+bool KIVBasic2MarshCSTConditioner::IsMetWithin(double tolerance) const {
+    std::vector<KIVMathVector> values(_equations.centres.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = _function->EvaluateInFrame(_equations.centres[i], _equations.orders[i]);
+
+    const auto isSmall = [=](double error) { return std::abs(error) <= tolerance; };
+    for (int row = 0; row < NbElemSecondMember3(); ++row) {
+        const KIVMathVector error = ReadRow(row, values) - ReadRow(row, _equations.targets);
+        if (!isSmall(error.x) || !isSmall(error.y) || !isSmall(error.z)) return false;
+    }
+    return std::all_of(_equations.scalarRows.begin(), _equations.scalarRows.end(), [&](const auto& row) {
+        return isSmall(KIVMarshEquations::Combine(row, values) - KIVMarshEquations::Combine(row, _equations.targets));
+    });
 }
 
 int KIVBasic2MarshCSTConditioner::FillSolution3(int component, const double* solution) {

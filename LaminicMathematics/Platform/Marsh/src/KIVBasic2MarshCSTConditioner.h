@@ -73,6 +73,8 @@ public:
     int FillSolution3(int component, const double* solution);
     /// Stores the M polynomial unknowns of component 1, 2 or 3.
     void FillPolynomialPart(int component, const double* solution);
+    /// Whether the function, evaluated as it now stands, meets every equation within the tolerance.
+    bool IsMetWithin(double tolerance) const;
 
     /// The kernel derivative at d plus (first) and minus (second) `zSign` times that towards the mirrored source, whose
     /// z is `zSum` away.
@@ -87,8 +89,8 @@ protected:
     double Coupling(int i, int j) const;
     void SymCoupling(int i, int j, double& first, double& second) const;
 
-    /// Whether symmetry alone decides a kernel row in one system, as it does the z of a point on the plane. The row is
-    /// then zero, and is replaced by that of the identity.
+    /// Whether symmetry alone decides a kernel row in one system, as it does the z of a point on the plane, or the x
+    /// and y of a difference between mirror images. The row is then zero, and is replaced by that of the identity.
     bool IsVoidRow(int row, bool secondSystem) const;
 
     /// The function's live triples.
@@ -103,6 +105,8 @@ private:
     int ChooseMap(KIVMarshFrame& frame) const;
     int ChooseScale(KIVMarshFrame& frame) const;
     int CheckDerivatives() const;
+    /// What a kernel row makes of one vector per source; 0 in the components for which it is void.
+    KIVMathVector ReadRow(int row, const std::vector<KIVMathVector>& bySource) const;
 
     bool Fits(const Matrix& first, const Matrix* second, int row, int rowCount, int column, int columnCount) const;
     void CoupleSource(int source, bool secondSystem, int count, double* couplings) const;

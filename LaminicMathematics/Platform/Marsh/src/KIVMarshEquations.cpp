@@ -60,6 +60,7 @@ public:
         for (int k = 0; k < count; ++k) {
             Source source;
             if (const int code = Convert(members->GetConstraint(k), source)) return code;
+            if (_frame.symmetric && source.centre.z != 0) SnapToMirrorImage(source.centre, first);
             Append(source);
             lowestOrder = std::min(lowestOrder, source.orders.Total());
         }
@@ -96,6 +97,16 @@ private:
     static void Fold(Source& source) {
         source.centre = KIVMarshFrame::Mirror(source.centre);
         source.target = kiv::ParitySign(source.orders.z) * KIVMarshFrame::Mirror(source.target);
+    }
+
+    /// Moves a centre onto the mirror image of a source from `first` on, if one is within the merge distance.
+    void SnapToMirrorImage(KIVMathPoint& centre, int first) const {
+        for (int j = first; j < std::ssize(_equations.centres); ++j) {
+            const KIVMathPoint image = KIVMarshFrame::Mirror(_equations.centres[j]);
+            if (image.z == 0 || image.DistanceTo(centre) > _mergeDistance) continue;
+            centre = image;
+            return;
+        }
     }
 
     /// The first pinpoint of the same orders within the merge distance, or -1.
@@ -158,4 +169,16 @@ bool KIVMarshEquations::HasSameMatrix(const KIVMarshEquations& other) const {
     return frame.symmetric == other.frame.symmetric && pinpointCount == other.pinpointCount &&
            centres == other.centres && orders == other.orders && vectorRows == other.vectorRows &&
            scalarRows == other.scalarRows;
+}
+
+KIVMathVector KIVMarshEquations::Combine(const VectorRow& row, const std::vector<KIVMathVector>& bySource) {
+    KIVMathVector sum;
+    for (int k = 0; k < row.Size(); ++k) sum += row.coefficients[k] * bySource[row.firstSource + k];
+    return sum;
+}
+
+double KIVMarshEquations::Combine(const ScalarRow& row, const std::vector<KIVMathVector>& bySource) {
+    double sum = 0;
+    for (int k = 0; k < row.Size(); ++k) sum += row.coefficients[k].Dot(bySource[row.firstSource + k]);
+    return sum;
 }

@@ -40,4 +40,8 @@ struct KIVMarshEquations {
 
     /// Whether the two differ in their targets at most.
     bool HasSameMatrix(const KIVMarshEquations& other) const;
+
+    /// What a row makes of one vector per source.
+    static KIVMathVector Combine(const VectorRow& row, const std::vector<KIVMathVector>& bySource);
+    static double Combine(const ScalarRow& row, const std::vector<KIVMathVector>& bySource);
 };

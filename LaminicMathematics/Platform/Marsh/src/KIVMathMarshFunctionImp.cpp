@@ -149,7 +149,7 @@ KIVMathVector KIVMathMarshFunctionImp::SumSources(const KIVMathPoint& u, const K
 /// Takes the `pending` derivatives, along the caller's axes, of the derivative `inFrame` of G.
 KIVMathVector KIVMathMarshFunctionImp::ChainRule(const KIVMathPoint& u, KIVMarshOrders pending,
                                                  const KIVMarshOrders& inFrame) const {
-    if (pending.Total() == 0) return SumSources(u, inFrame) + SumPolynomial(u, inFrame);
+    if (pending.Total() == 0) return EvaluateInFrame(u, inFrame);
     const int axis = pending.x > 0 ? 0 : pending.y > 0 ? 1 : 2;
     --pending[axis];
     KIVMathVector sum;

@@ -105,6 +105,10 @@ public:
 
     /// A derivative of the polynomial part alone, in the frame's coordinates.
     KIVMathVector SumPolynomial(const KIVMathPoint& u, const KIVMarshOrders& orders) const;
+    /// A derivative of G.
+    KIVMathVector EvaluateInFrame(const KIVMathPoint& u, const KIVMarshOrders& orders) const {
+        return SumSources(u, orders) + SumPolynomial(u, orders);
+    }
 
     /// Groups the centres into boxes as wide as the kernel's support, until CleanBoxes. Null unless it is compact.
     const KIVMarshBoxList* BuildListofBoxes();

@@ -19,6 +19,15 @@ int HighestDerivativeOrder(const KIVMathMarshLoads& loads) {
     return highest;
 }
 
+/// The members of a linear constraint may get huge weights that cancel in the matrix but not in the function, so with
+/// those the system's own residual proves nothing.
+bool MeetsConstraints(const KIVBasicMarshSolverImp& solver, const KIVBasic2MarshCSTConditioner& conditioner) {
+    const double tolerance = kMaxRelativeResidual * solver.GetLargestTarget();
+    const KIVMarshEquations& equations = conditioner.GetEquations();
+    const bool hasMembers = std::ssize(equations.centres) > equations.pinpointCount;
+    return solver.GetResidual() <= tolerance && (!hasMembers || conditioner.IsMetWithin(tolerance));
+}
+
 } // namespace
 
 int KIVMathMarshSolverPriv::SolveTI(int order, double tolerance) {
@@ -60,9 +69,10 @@ int KIVMathMarshSolverPriv::Solve(const KIVRef<KIVMathMarshExternFunction>& kern
     if (!kernel || !(kernel->GetSupport() > 0)) return KIV_REPORT_NULL(kiv::kNullInput);
 
     if (const int code = SetUpSystem()) return code;
-    const int code = RunBasicSolver();
-    _function->ForceFunctionOK(code == 0);
-    if (code != 0) return code;
+    if (const int code = RunBasicSolver()) {
+        _function->ForceFunctionOK(false);
+        return code;
+    }
     _function->SetEnergy(_basicSolver->GetEnergy());
     _done = true;
     if (_progress) _progress->SetProgressValue(1);
@@ -97,7 +107,8 @@ int KIVMathMarshSolverPriv::RunBasicSolver() {
     _basicSolver->SetProgressContext(_progress.Get());
     if (const int code = _conditioner->IsLSCType() ? _basicSolver->SolveTI3() : _basicSolver->SolveTI2()) return code;
     if (!_basicSolver->IsDone()) return kiv::kSolverFailure;
-    if (!_settings.internalUse && _basicSolver->GetResidual() > kMaxRelativeResidual * _basicSolver->GetLargestTarget())
+    _function->ForceFunctionOK(true);
+    if (!_settings.internalUse && !MeetsConstraints(*_basicSolver, *_conditioner))
         return KIV_REPORT("The Marsh system is too ill-conditioned to meet its constraints", kiv::kSolverFailure);
     return 0;
 }
