@@ -21,15 +21,17 @@ public:
     virtual void SetTolerance(double tolerance) = 0;
 
     /// The plane through the centroid that the tangents leave least, searched from the initial normal. The search is
-    /// coarse: it may end up to 8 degrees off even for coplanar tangents. With fewer than three distinct tangents the
-    /// initial normal is kept. From mode 2, tangents within `angle` degrees of each other are merged; below it, those
-    /// within 0.1 degree of an earlier one are dropped. The configuration may be null.
+    /// coarse: coplanar tangents may leave it 8 degrees off when they are well spread, and 30 when they are few and
+    /// close. With fewer than three distinct tangents the initial normal is kept. From mode 2, tangents within `angle`
+    /// degrees of each other are merged; below it, those within 0.1 degree of an earlier one are dropped. The
+    /// configuration may be null.
     virtual void FromTangents(KIVMathSetOfVectors* tangents, KIVMathSetOfPoints* points,
                               const KIVMathVector& initialNormal, double angle,
                               KIVSoftwareConfiguration* configuration) = 0;
 
     /// The plane through the centroid whose normal makes the largest angle to the given unit normals small. Two normals
-    /// count as one when the sine between them is within the tolerance. The configuration may be null.
+    /// count as one when the sine between them is within the tolerance. Zero normals are ignored, and the estimate
+    /// fails when there is no other. The configuration may be null.
     virtual void FromNormals(KIVMathSetOfVectors* normals, KIVMathSetOfPoints* points, double tolerance,
                              KIVSoftwareConfiguration* configuration) = 0;
 

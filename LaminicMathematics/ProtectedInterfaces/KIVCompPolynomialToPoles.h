@@ -25,12 +25,12 @@ public:
 /// The caller owns the result and frees it with Remove; the arrays are only read during the call, and a null one raises
 /// KIVStandard_Error. One thread at a time, with the rest of the math kernel.
 ///
-/// \param continuity numCurves + 1 orders, one per joint; the first and the last are not read. An order equal to the
-/// degree gives a knot of multiplicity 0.
-/// \param numCoeffPerCurve The number of coefficients of each segment, from 1 to maxDegree + 1.
-/// \param coefficients (maxDegree + 1) * dimension numbers per segment, by increasing power.
-/// \param polynomialIntervals Two numbers per segment: the interval on which its polynomial is written.
-/// \param trueIntervals numCurves + 1 increasing joints: the knots of the result.
+/// - `continuity`: numCurves + 1 orders, one per joint; the first and the last are not read. An order equal to the
+///   degree gives a knot of multiplicity 0.
+/// - `numCoeffPerCurve`: the number of coefficients of each segment, from 1 to maxDegree + 1.
+/// - `coefficients`: (maxDegree + 1) * dimension numbers per segment, by increasing power.
+/// - `polynomialIntervals`: two numbers per segment: the interval on which its polynomial is written.
+/// - `trueIntervals`: numCurves + 1 increasing joints: the knots of the result.
 KIV_EXPORT KIVCompPolynomialToPoles* CreateCompPolynomialToPoles(int dimension, int numCurves, int maxDegree,
                                                                  const int* continuity, const int* numCoeffPerCurve,
                                                                  const double* coefficients,

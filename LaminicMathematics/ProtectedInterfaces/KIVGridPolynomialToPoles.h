@@ -32,12 +32,12 @@ protected:
 /// A null one raises KIVStandard_Error, and incoherent sizes throw KIVMathInputError. One thread at a time, with the
 /// rest of the math kernel.
 ///
-/// \param uContinuity, vContinuity One order per patch boundary; the outer ones are not used.
-/// \param numCoeffPerSurface The numbers of U and of V coefficients of each patch.
-/// \param coefficients (maxUDegree + 1) * (maxVDegree + 1) triples per patch; that of U-power p and V-power q is number
-/// p * (maxVDegree + 1) + q.
-/// \param polynomialUIntervals, polynomialVIntervals Two numbers each: the domain on which every patch is written.
-/// \param trueUIntervals, trueVIntervals The increasing patch boundaries: the knots of the result.
+/// - `uContinuity`, `vContinuity`: one order per patch boundary; the outer ones are not used.
+/// - `numCoeffPerSurface`: the numbers of U and of V coefficients of each patch.
+/// - `coefficients`: (maxUDegree + 1) * (maxVDegree + 1) triples per patch; that of U-power p and V-power q is number
+///   p * (maxVDegree + 1) + q.
+/// - `polynomialUIntervals`, `polynomialVIntervals`: two numbers each: the domain on which every patch is written.
+/// - `trueUIntervals`, `trueVIntervals`: the increasing patch boundaries: the knots of the result.
 KIV_EXPORT KIVGridPolynomialToPoles*
 CreateGridPolynomialToPoles(int nbUSurfaces, int nbVSurfaces, int maxUDegree, int maxVDegree, const int* uContinuity,
                             const int* vContinuity, const int* numCoeffPerSurface, const double* coefficients,

@@ -26,8 +26,8 @@ public:
     /// Throws KIVMathInputError for a tolerance in its error state.
     virtual void Run() = 0;
 
-    /// The extent of the whole cloud: angles in [0, 2 pi), counter-clockwise about the axis from the reference vector,
-    /// and signed distances along the axis from the origin. An empty cloud gives minima above the maxima.
+    /// The extent of all the finite points: angles in [0, 2 pi), counter-clockwise about the axis from the reference
+    /// vector, and signed distances along the axis from the origin. An empty cloud gives minima above the maxima.
     virtual void GetExtent(double& minAngle, double& maxAngle, double& minParam, double& maxParam) const = 0;
 
     /// Run fits the first `count` points, or all if there are fewer. The default is 0, with which it keeps the guess.

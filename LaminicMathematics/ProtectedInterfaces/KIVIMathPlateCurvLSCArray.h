@@ -25,7 +25,7 @@ KIV_EXPORT KIVIMathPlateCurvLSCArray* CreateCurveLScalarCArray(int length, int d
 
 /// One constraint on the derivative of a displacement C, which makes `tangent` + C' parallel to `direction` (two
 /// equations) or else orthogonal to it (one), within an angle in radians, and leaves it otherwise free.
-/// Null unless the dimension is 3, and when either vector is null or zero.
+/// Null unless the dimension is 3, and when either vector is null, zero or not finite.
 KIV_EXPORT KIVIMathPlateCurvLSCArray* CreateCurveLScalarCArray(int dimension, double parameter, const double* tangent,
                                                                const double* direction, unsigned char parallel,
                                                                double angleTolerance);

@@ -29,7 +29,7 @@ KIV_EXPORT KIVIMathPlateCurvPPCArray* CreateCurvePPCArray(int dimension, double 
 
 /// One constraint on the derivative of a displacement C, which makes `tangent` + C' parallel to `direction`, or else
 /// orthogonal to it (pass a unit vector), within an angle in radians. In dimension 1 the two are slopes.
-/// Null when either is null or zero, or when the tangent would have to turn by nearly a right angle.
+/// Null when either is null, zero or not finite, or when the tangent would have to turn by nearly a right angle.
 KIV_EXPORT KIVIMathPlateCurvPPCArray* CreateCurvePPCArray(int dimension, double parameter, const double* tangent,
                                                           const double* direction, unsigned char parallel,
                                                           double angleTolerance);

@@ -14,7 +14,7 @@
 /// throws. The engine owns its arrays, and a copy has its own. One object serves one thread at a time.
 class KIV_EXPORT KIVInterpND {
 public:
-    /// What is known of a sample. The two warnings are protected from change.
+    /// What is known of a sample. ProtectedChangeType leaves the two warnings as they are.
     enum Status : short {
         Pnt_Warning_And_Be_Filtered = -12,
         Pnt_Warning = -10,
@@ -105,7 +105,8 @@ public:
 
 protected:
     /// Minimises the norm of the residuals, component by component, into `_computedValues`. It stops at a gradient of
-    /// 1e-4 or a gain of 1e-5, whatever the size of the data. Also returns 666 when the norm grows or is not finite.
+    /// 1e-4 or a gain of 1e-5, whatever the size of the data, and keeps the targets if it found nothing better. Also
+    /// returns 666 when the norm grows or is not finite.
     int Newton();
 
     /// The norm of the residuals, and the derivatives of its 2p-th power, at the values x of the n subset points that

@@ -50,7 +50,7 @@ public:
     int GetModeEvaluation() const { return _modeEvaluation; }
 
     /// Gives (1 - w) P0 + w P1, with w = alpha; the array lasts until the next call. Returns 33 without both point
-    /// sets, and 666 when n < 1 or w is not finite; `points` is then null.
+    /// sets, and 666 when n < 1 or the blend is not finite; `points` is then null.
     int GetPointsForAlpha(double alpha, const double*& points);
 
     /// From now on w = alpha^e, where e is the displacement of the point over the median of those that move, kept

@@ -48,9 +48,10 @@ public:
     /// \name Degree and tolerance
     /// \{
     /// A degree above 1 that the points cannot determine, or that is below the number of end conditions, starts a
-    /// search up to the highest degree that they can.
+    /// search up to the highest degree that they can; in the second case, up to 50 at most.
     virtual void SetFixedDegree(int degree) = 0;
-    /// The search starts at the number of end conditions, even when that is higher.
+    /// The search starts at the number of end conditions, even when that is higher. Above a degree of about 20,
+    /// rounding makes the fits worse rather than better: use knots instead.
     virtual void SetMaxDegree(int degree) = 0;
     /// On by default. Off, each fit is made at the degree setting alone, and without iterations.
     virtual void SetDegreeSearch(unsigned char isOn) = 0;
@@ -61,7 +62,7 @@ public:
     virtual void SetTolerance2d(double tolerance, int mode) = 0;
     /// The BFGS iterations on the parameters, shared among the degrees of a search. BFGS holds a dense matrix of
     /// points x points: 800 MB for 10,000 points, and more than the arena can give above about 16,000.
-    /// Nothing bounds the parameters: with a free end, iterations can carry them beyond the ends of the curve.
+    /// The parameter of a free end moves too. All stay between the ends of the curve, but need not keep their order.
     virtual void SetNbIterations(int nbIterations) = 0;
     /// \}
 
@@ -91,8 +92,9 @@ public:
 
     /// \name Knots
     /// \{
-    /// Copies the candidate knots, which span the parameters. Fewer than 3 forget the knots, as do, with a report,
-    /// knots that do not increase or a multiplicity below 1. Interior multiplicities are limited to the degree less 2.
+    /// Copies the candidate knots. Fewer than 3 forget the knots, as do, with a report, knots that do not increase or a
+    /// multiplicity below 1. Interior multiplicities are limited to the degree less 2. Run moves an end knot to the
+    /// parameter of its end point when it falls short of it or that end is constrained, dropping the knots it passes.
     virtual void SetKnots(int count, double* knots, int* mults) = 0;
     /// Has `count` candidate knots placed evenly (method 1), by the curvature of the first set (2), or by its curvature
     /// and spacing (3); another method takes the knots already set. Fewer than 3 forget the knots.
@@ -119,8 +121,8 @@ public:
     virtual double GetAverageError() = 0;
     /// The number in the sets of the point farthest from its curve; 0 without a result.
     virtual int GetWorstPoint() = 0;
-    /// Fills the caller's buffer with the fitted parameter of each point of the range: on [0, 1] for a Bezier result,
-    /// on the knots for a B-spline. When the operator has no parameters or no valid range, frees the buffer with
+    /// Fills the caller's buffer with the fitted parameter of each point of the range: on [0, 1] for a result with two
+    /// knots, on the knots for any other. When the operator has no parameters or no valid range, frees the buffer with
     /// delete[] and sets it to null.
     virtual void GetParameters(double*& parameters) = 0;
     /// \}

@@ -3,7 +3,8 @@
 /// @file
 /// Builders of the linear constraints that geometric conditions put on a displacement F.
 ///
-/// Each returns a new array that the caller releases, or null when memory runs out. They keep no state.
+/// Each returns a new array that the caller releases, or null when memory runs out. They keep no state, so any
+/// thread may call. Numbers are not checked: one that is not finite makes the solve fail.
 
 #include "KIVIMathPlateLScalarCArray.h"
 #include "KIVIMathPlateLXYZCArray.h"

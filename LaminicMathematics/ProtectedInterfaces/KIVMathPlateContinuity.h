@@ -8,7 +8,8 @@
 /// is the caller's to constrain. tolG1 is an angle in radians and tolG2 a curvature; `tolerances`, when not null,
 /// receives how far each constraint may be missed within them.
 ///
-/// The caller releases the arrays. Degenerate geometry never throws. No state is kept, so any thread may call.
+/// The caller releases the arrays. Degenerate geometry never throws. Where a constraint would not be finite, none is
+/// given: the result is null, or 1 for the functions that return a status. No state is kept, so any thread may call.
 
 #include "KIVIMathPlateLScalarCArray.h"
 #include "KIVIMathPlateLXYZCArray.h"
@@ -55,8 +56,8 @@ KIV_EXPORT KIVIMathPlateLScalarCArray* CreateFreeGToCCArray(const KIVMathPoint2D
 ///
 /// The weight scales the highest order: 1 reaches the target, 0 keeps S. Where the pinpoint form of G1 is impossible
 /// its free form alone is given, or nothing when T has no normal, or S has none and the weight is not 1. `ppcs` and
-/// `lscs` are overwritten, not released, and are null when they would be empty. Returns 0. The last argument has no
-/// effect.
+/// `lscs` are overwritten, not released, and are null when they would be empty. Returns 0 in all these cases. The last
+/// argument has no effect.
 KIV_EXPORT int CreateFreeGToCCArray(KIVIMathPlatePPCArray*& ppcs, KIVIMathPlateLScalarCArray*& lscs,
                                     const KIVMathPoint2D& uv, const KIVMathPlateD1& d1S, const KIVMathPlateD1& d1T,
                                     const KIVMathPlateD2& d2S, const KIVMathPlateD2& d2T, double weight, int = 0);

@@ -48,8 +48,9 @@ public:
     /// A new evaluator, with no reference, that answers values and derivatives up to order 2 from a tree of multipole
     /// expansions, in a time about logarithmic in the number of centres. Null for a negative or NaN tolerance.
     ///
-    /// The tolerance sets the length of the expansions and is no error bound: derivatives, and functions with large
-    /// coefficients such as those through noisy data, can miss it a hundredfold.
+    /// The tolerance sets the length of the expansions and is no error bound: the error grows with the
+    /// coefficients. Derivatives, and functions through noisy data, can miss it a hundredfold; functions through tight
+    /// clusters of noisy data by far more. Compare a few values with this function's.
     ///
     /// The evaluator holds a reference on this function, which must not change afterwards; make it from a Clone when
     /// this function belongs to a solver. It evaluates to zero when this function is unsolved or of an order outside

@@ -22,10 +22,13 @@ public:
     /// The box of the points is scaled to a rectangle `ratio` times as long in v as in u, with a ratio from 1e-6 to
     /// 1e6. It is not moved: keep it within a few widths of the origin, or high orders lose accuracy.
     ///
-    /// IsDone is false for arguments out of range, and for constraints that are missing, contradictory or not finite,
-    /// or that leave the constant term free. Throws KIVMathInputError 0x20007 for a derivative order outside 0 to 9,
-    /// and when the orders in u, or in v, at two points add up to 7. A linear constraint that lacks its pinpoint array
-    /// or its coefficients, or whose columns do not match its pinpoint array, is a failed assertion (KIVError).
+    /// IsDone is false for arguments out of range, for constraints that are missing or not finite or that leave the
+    /// constant term free, and when the solution misses them by more than about a thousandth of the largest value, as
+    /// with contradictory ones, or close and noisy ones at a high order.
+    ///
+    /// Throws KIVMathInputError 0x20007 for a derivative order outside 0 to 9, and when the orders in u, or in v, at
+    /// two points add up to 7. A linear constraint that lacks its pinpoint array or its coefficients, or whose columns
+    /// do not match its pinpoint array, is a failed assertion (KIVError).
     virtual void SolveTI(int order, double ratio) = 0;
 
     /// Solves again, with the same order and scaling, when the last solve succeeded and a loaded pinpoint array has

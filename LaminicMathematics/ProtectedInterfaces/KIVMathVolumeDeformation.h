@@ -17,9 +17,10 @@ class KIVMathMarshFunction;
 /// are ignored. The other voxels follow as rigidly as their shared faces allow, and F is the radial-basis interpolant
 /// of the displacements of all the centres.
 ///
-/// The motions that follow are linearised, and solved to a residual of 1 % in at most 50 iterations, so they err by
-/// some percent. Plane fits and refinement have a tolerance of 1e-3, as a length: choose a unit in which voxels are
-/// much larger than that.
+/// The motions that follow are linearised, and solved to a residual of 1 % in at most 50 iterations. They err by some
+/// percent near the voxels that have targets, but lag with the distance, eight voxels away by as much as half,
+/// and Run does not report it: spread the targets over the whole set, or lower the depth. Plane fits and
+/// refinement have a tolerance of 1e-3, as a length: choose a unit in which voxels are much larger than that.
 ///
 /// Call Create, SetDualPts, Initialize once, Run once, then GetDeformation and ApplyDeformation as often as wanted, and
 /// delete the operator. One operator serves one thread at a time, and its result does not depend on how many workers it

@@ -35,8 +35,8 @@ public:
     static unsigned int HermiteCoefficients(double a, double b, int aOrder, int bOrder, KIVmath_Matrix& basis);
 
     /// The polynomial whose derivative k, from 0, of component c, from 1, is aValues(c, k) at a and bValues(c, k) at b.
-    /// The coefficients are written from index 0. Returns 1, or 0 for a negative order; raises KIVStandard_Error when
-    /// the ends coincide.
+    /// The coefficients are written from index 0. Returns 1, or 0 for a negative order or coefficients that are not
+    /// finite; raises KIVStandard_Error when the ends coincide.
     static unsigned int HermiteInterpolate(int dimension, double a, double b, int aOrder, int bOrder,
                                            const KIVTColStd_Array2OfReal& aValues,
                                            const KIVTColStd_Array2OfReal& bValues, KIVTColStd_Array1OfReal& coeffs);

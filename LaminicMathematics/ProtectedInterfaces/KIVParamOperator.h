@@ -33,6 +33,8 @@ class KIVParamImplementation;
 ///
 /// The environment variable LNQ_DebugParamOp, at 1 or 2, turns on traces and dump files. They go to the directory
 /// JUX_WEV_OUT when WEV_LOG_NAME is set too, else to /tmp/parameterization if the user has created it.
+/// KIVParamDisableUVExchange and KIVParamDisableNewAreaOpt, when non-zero, turn off the two steps of
+/// SetUVToInertiaPlane: the exchange, and the search unless the result has no clear axis.
 class KIV_EXPORT KIVParamOperator {
 public:
     enum OverlapType : int {
@@ -71,7 +73,8 @@ public:
     void IsRegular();
     /// Copies one weight for each corner, 3t + k, once the mesh is set: a heavier corner keeps its angle better. A
     /// positive `edgeMode` also weighs a corner by the length of the edge that faces it. A positive `scaleMode` takes
-    /// the scale from the corners within 1 % of the largest weight.
+    /// the scale from the corners within 1 % of the largest weight. Run may fail to converge when the squared weights,
+    /// times those lengths if they count, are far below 1.
     int SetWeights(double* weights, int edgeMode, int scaleMode);
 
     /// @}
@@ -81,7 +84,8 @@ public:
 
     /// Level 3. Replaces the positioned vertices, which must lie on the boundary and follow it counter-clockwise. Each
     /// has two entries in `uv`, and in `values` the angle of the boundary there in radians, or 0 for none. A recent
-    /// configuration takes the angle from the positions where both neighbours on the boundary have one.
+    /// configuration takes the angle from the positions where both neighbours on the boundary have one. Of several
+    /// loops, one that has both the most vertices and the largest perimeter must be the outer one in the plane.
     int SetConstrainedUV(KIVRawCollint* vertices, KIVRawColldouble* uv, KIVRawColldouble* values);
     /// Levels 1 and 2. Adds positioned vertices; Run needs at least two.
     int SetConstrainedUV(KIVRawCollint* vertices, KIVRawColldouble* uv);
@@ -117,7 +121,7 @@ public:
     /// Flattens the mesh, dropping the result of any earlier Run. The result is stretched to fill `limits` when they
     /// are given, and otherwise has about the size of the mesh. Returns 0; 1 for an invalid mesh or constraint, or when
     /// the solve fails; or -110 when the progress bar stops it. After a failure the queries mean nothing. Success does
-    /// not rule out folds, above all under constraints: see CheckOverlap.
+    /// not rule out folds, above all under constraints or when the surface has a handle: see CheckOverlap.
     virtual int Run(double* limits);
 
     /// @name The result

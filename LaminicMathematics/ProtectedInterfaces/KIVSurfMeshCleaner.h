@@ -9,7 +9,8 @@ class KIVMeshCleanerVertexClusterToKeep;
 /// the edges whose removal changes the surface by less than a tolerance.
 ///
 /// The mesh keeps its topology. Its border vertices, the frozen vertices and the last vertex of each cluster are
-/// neither removed nor moved. Triangles of zero area may appear along straight borders.
+/// neither removed nor moved. Triangles of zero area may appear along straight borders. The time grows about as the
+/// number of triangles, but as its power 1.5 on faces that are exactly flat, and as the square of the edges of a fan.
 ///
 /// Call Create, any setters, Run (as often as wanted), then delete the cleaner. One cleaner and its mesh serve one
 /// thread at a time. KIVImplicit_DebugLevel=2 traces every collapse.
@@ -40,8 +41,8 @@ public:
     /// uses and compacts the mesh.
     ///
     /// Returns 0, or, leaving the mesh as it was: 1 without a mesh, 3 or 4 when its triangles cannot be listed or read,
-    /// 11 when an edge has more than two triangles. Other failures return 11 (an operation of the mesh failed, a
-    /// position is not finite, a triangle names a vertex twice) or another non-zero code, and what was done stays done.
+    /// 11 when an edge has more than two triangles or a corner is not finite. Other failures return 11 (an operation of
+    /// the mesh failed, a triangle names a vertex twice) or another non-zero code, and what was done stays done.
     virtual int Run(double tolerance, bool compact) = 0;
 
     /// Borrowed, and updated by Run as vertices go. Null removes the rule.

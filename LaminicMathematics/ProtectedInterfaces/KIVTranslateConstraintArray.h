@@ -7,7 +7,8 @@
 /// added to every pinpoint value; null for a null or empty array, or when memory runs out. The input is not changed.
 ///
 /// A derivative order that is negative, or above 3 in total, throws KIVMathInputError 0x20007. A null function, and a
-/// linear constraint without coefficients, are failed assertions (KIVError). No state is kept.
+/// linear constraint without coefficients, are failed assertions (KIVError). No state is kept, so any thread may call.
+/// Numbers are not checked: one that is not finite makes the solve fail.
 
 #include "KIVIMathPlateLScalarCArray.h"
 #include "KIVIMathPlateLXYZCArray.h"

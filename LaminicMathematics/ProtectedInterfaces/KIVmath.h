@@ -2,7 +2,7 @@
 
 #include "KIVmath_Vector.h"
 
-/// The quadrature nodes of the math kernel.
+/// The quadrature nodes of the math kernel, which serves one thread at a time.
 class KIV_EXPORT KIVmath {
 public:
     static constexpr int kMaxGaussOrder = 61;

@@ -10,7 +10,7 @@ public:
     /// both are numbered from 1.
     KIVmath_HouseholderSolver(const KIVmath_Matrix& a, const KIVmath_Matrix& b, double epsilon = 1e-20);
 
-    /// False when a column of A lies within epsilon of the span of those before it, or is not finite.
+    /// False when a column of A lies within epsilon of the span of those before it, or a number is not finite.
     bool IsDone() const { return _done; }
     /// One column per column of B, indexed from 1. Zero unless done.
     const KIVmath_Matrix& Solution() const { return _solution; }

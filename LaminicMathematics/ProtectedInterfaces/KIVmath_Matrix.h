@@ -39,6 +39,8 @@ public:
     const double& Value(int row, int col) const { return Checked(row, col); }
     double& operator()(int row, int col) { return Checked(row, col); }
     const double& operator()(int row, int col) const { return Checked(row, col); }
+    /// The elements row after row, indexed from 0 and unchecked.
+    std::span<const double> Items() const { return _array.Items(); }
     /// The elements of one row, indexed from 0 and unchecked.
     std::span<double> RowItems(int row) { return CheckedRow(row); }
     std::span<const double> RowItems(int row) const { return CheckedRow(row); }

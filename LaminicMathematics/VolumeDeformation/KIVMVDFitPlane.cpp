@@ -1,5 +1,6 @@
 #include "KIVMVDFitPlane.h"
 
+#include "KIVCompensatedSum.h"
 #include "KIVMath3x3Matrix.h"
 
 namespace {
@@ -10,13 +11,8 @@ constexpr double kMinVariance = 1e-6;
 /// The mean of term(point), a vector or a matrix, by Kahan's compensated summation.
 template <class Value, class Term>
 Value Mean(const KIVMVDPoints& points, const Value& zero, Term term) {
-    Value sum = zero, lost = zero;
-    for (const KIVMVDPoint& point : points) {
-        const Value corrected = term(kiv::FromArray(point)) - lost;
-        const Value next = sum + corrected;
-        lost = (next - sum) - corrected;
-        sum = next;
-    }
+    const Value sum =
+        kiv::CompensatedSum(points, zero, [&](const KIVMVDPoint& point) { return term(kiv::FromArray(point)); });
     return points.empty() ? zero : sum * (1 / static_cast<double>(points.size()));
 }
 

@@ -1,4 +1,4 @@
-#include "KIVInterp3D.h"
+#include "Interp3DClients.h"
 #include "PointClouds.h"
 
 #include <gmock/gmock.h>
@@ -17,88 +17,8 @@ Points Lattice(int n) {
     return points;
 }
 
-/// A client in the unit frame whose errors the test dictates.
-struct Scripted : KIVInterp3D {
-    explicit Scripted(const Points& points, double percent = 100)
-        : KIVInterp3D(KIVGetDefaultTolerance(), percent), errors(points.size()) {
-        _nbSamples = static_cast<int>(points.size());
-        _positionDimension = _valueDimension = 3;
-        for (const KIVMathPoint& p : points) {
-            _positions.insert(_positions.end(), {p.x, p.y, p.z});
-            _values.insert(_values.end(), {p.x * p.y, p.y * p.z, p.z * p.x});
-        }
-        _tolerances.assign(_nbSamples, 1e-3f);
-        _frame = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 1}};
-        SetSubSet({0, _nbSamples - 1});
-    }
-
-    void SetSubSet(const std::vector<int>& samples) {
-        _subSet = samples;
-        _statuses.assign(_nbSamples, 0);
-        for (const int sample : samples) _statuses[sample] = 1;
-        AllocComputedPoints(GetSubSetSize());
-    }
-
-    std::vector<int> With(short status) const {
-        std::vector<int> samples;
-        for (int i = 0; i < _nbSamples; ++i)
-            if (_statuses[i] == status) samples.push_back(i);
-        return samples;
-    }
-
-    int Phase(int phase, short level = 0) { return KIVInterp3D::TestAndRefine(phase, info, 0, level); }
-    KIVMathPoint Position(int i) const { return KIVMathPoint(KIVMathVector(&_positions[3 * i])); }
-
-    void ComputeSampleValues(int) override {}
-    double EvalError(int sample) override { return errors[sample]; }
-    void SolveTIAgain() override { ++nbSolves; }
-
-    std::vector<double> errors;
-    double info[5] = {};
-    int nbSolves = 0;
-
-    using KIVInterp3D::_computedValues, KIVInterp3D::_cuts, KIVInterp3D::_distanceBoundB, KIVInterp3D::_excludedPoints,
-        KIVInterp3D::_frame, KIVInterp3D::_radiusMax, KIVInterp3D::_recordRefined, KIVInterp3D::_referenceRatio,
-        KIVInterp3D::_refinedPoints, KIVInterp3D::_statuses, KIVInterp3D::_subSet, KIVInterp3D::_tolerances;
-    using KIVInterp3D::BuildBoxes, KIVInterp3D::CandidatDecimation, KIVInterp3D::ComputeStats, KIVInterp3D::EvalFunc,
-        KIVInterp3D::FindDistInAdjacentBoxes, KIVInterp3D::HasMirror, KIVInterp3D::UpdateCuttingStep;
-};
-
-/// A client with a true interpolant of (xy, yz, zx), given by the weight of a subset point at a position.
-struct Fitted : Scripted {
-    using Scripted::Scripted;
-
-    void ComputeSampleValues(int component) override {
-        if (component > 0) return;
-        _basis = KIVMathMxNMatrix(_nbSamples, GetSubSetSize());
-        for (int i = 0; i < _nbSamples; ++i) {
-            std::vector<double> row;
-            for (const int node : _subSet) row.push_back(weight(Position(node), Position(i)));
-            const double sum = std::accumulate(row.begin(), row.end(), 0.0);
-            for (int j = 0; j < GetSubSetSize(); ++j) _basis.SetCoef(i, j, row[j] / sum);
-        }
-    }
-
-    double EvalError(int sample) override {
-        KIVMathVector value;
-        for (int j = 0; j < GetSubSetSize(); ++j)
-            value += _basis.GetCoef(sample, j) * KIVMathVector(&_computedValues[3 * j]);
-        return (value - KIVMathVector(TargetOf(sample))).Norm();
-    }
-
-    int TestAndRefine(int phase, double*, unsigned char, short level) override {
-        const int answer = Phase(phase, level);
-        answers.emplace_back(answer, GetInsertSize(0));
-        if (answer == kNextPhase) UpdateSubSet();
-        return answer;
-    }
-
-    std::function<double(const KIVMathPoint& node, const KIVMathPoint& p)> weight;
-    std::vector<std::pair<int, int>> answers;
-};
-
 TEST(Interp3D, FindsTheCornersOfATrilinearField) {
-    Fitted engine(Lattice(5));
+    FittedField engine(Lattice(5));
     engine.weight = [&](const KIVMathPoint& node, const KIVMathPoint& p) {
         const KIVMathVector near(1 - std::abs(p.x - node.x), 1 - std::abs(p.y - node.y), 1 - std::abs(p.z - node.z));
         return engine.GetSubSetSize() == 2 ? near.x + near.y + near.z : near.x * near.y * near.z;
@@ -110,12 +30,9 @@ TEST(Interp3D, FindsTheCornersOfATrilinearField) {
 
 TEST(Interp3D, ReachesItsPercentageOnScatteredSamples) {
     for (const short level : {0, 4}) {
-        Fitted engine(RandomCube(600), 90);
+        FittedField engine(RandomCube(600), 90);
         engine.SetLevel(level);
         engine._tolerances.assign(600, 0.1f);
-        engine.weight = [](const KIVMathPoint& node, const KIVMathPoint& p) {
-            return 1 / std::pow(node.SquareDistanceTo(p) + 1e-6, 2);
-        };
         EXPECT_EQ(engine.Run(), 0);
         double percent = 0;
         engine.Test(percent);
@@ -127,7 +44,7 @@ TEST(Interp3D, ReachesItsPercentageOnScatteredSamples) {
 }
 
 TEST(Interp3D, InsertsOnlyTheWorstOfTooManyCandidates) {
-    Scripted engine(Lattice(3)); // at most 5 at once, and 6 corners ask
+    ScriptedField engine(Lattice(3)); // at most 5 at once, and 6 corners ask
     for (int i = 1; i < 26; ++i) engine.errors[i] = i;
     ASSERT_EQ(engine.Phase(1), 1);
     EXPECT_THAT(engine.With(2), ElementsAre(6, 8, 18, 20, 24));
@@ -136,7 +53,7 @@ TEST(Interp3D, InsertsOnlyTheWorstOfTooManyCandidates) {
     EXPECT_THAT(engine.info,
                 testing::Pointwise(testing::DoubleNear(1e-5), {200.0 / 27, rootMeanSquare, 25.0, 6.0, 0.0}));
 
-    Scripted large(Lattice(22));
+    ScriptedField large(Lattice(22));
     large.SetLevel(4);
     large._cuts = {4, 4, 4};
     large.errors.assign(large.errors.size(), 1);
@@ -146,10 +63,10 @@ TEST(Interp3D, InsertsOnlyTheWorstOfTooManyCandidates) {
 }
 
 TEST(Interp3D, ABadSubSetPointIsExchangedMovedOrSurrounded) {
-    Scripted exchanged(Lattice(5));
+    ScriptedField exchanged(Lattice(5));
     exchanged.SetSubSet({0, 123}); // beside the corner 124
     exchanged.errors[123] = 1;
-    Scripted asked = exchanged;
+    ScriptedField asked = exchanged;
     ASSERT_EQ(exchanged.Phase(1), 1);
     exchanged.UpdateSubSet();
     EXPECT_THAT(exchanged._subSet, ElementsAre(0, 124));
@@ -160,9 +77,9 @@ TEST(Interp3D, ABadSubSetPointIsExchangedMovedOrSurrounded) {
     EXPECT_EQ(asked.ComputeStats(toInsert, toMove, changed, 1, errors.data(), nullptr, 0, &leaving, &entering), 124);
     EXPECT_THAT((std::array{toInsert, toMove, changed, leaving[1], entering[1]}), ElementsAre(0, 0, 1, 123, 124));
 
-    Scripted moved(Lattice(5));
+    ScriptedField moved(Lattice(5));
     moved.errors[124] = 1;
-    Scripted surrounded = moved, stuck = moved;
+    ScriptedField surrounded = moved, stuck = moved;
     EXPECT_EQ(moved.Phase(1), -2);
     EXPECT_THAT(moved.With(14), ElementsAre(124));
     EXPECT_EQ(moved.Phase(1), 1); // the worst box, and the first that has no error
@@ -176,7 +93,7 @@ TEST(Interp3D, ABadSubSetPointIsExchangedMovedOrSurrounded) {
 }
 
 TEST(Interp3D, APerturbationUndoesFewChanges) {
-    Scripted engine(Lattice(5));
+    ScriptedField engine(Lattice(5));
     engine.SetSubSet({0, 4, 20, 24, 100, 104, 123}); // corner 120 is missing, and 123 is beside 124
     engine.errors.assign(125, 1);
     engine.errors[0] = 0;
@@ -189,7 +106,7 @@ TEST(Interp3D, APerturbationUndoesFewChanges) {
 
 TEST(Interp3D, GivesUpTheWorstSamplesThatItMay) {
     for (const bool smoothed : {false, true}) {
-        Scripted engine(Lattice(5), 98); // two may stay out
+        ScriptedField engine(Lattice(5), 98); // two may stay out
         engine.errors[4] = 5;
         engine.errors[20] = 7;
         engine.errors[100] = 6;
@@ -212,9 +129,24 @@ TEST(Interp3D, GivesUpTheWorstSamplesThatItMay) {
     }
 }
 
+TEST(Interp3D, BlendsTheSmoothedErrorInNearTheSubSet) {
+    // Sample 1 is 0.25 from the subset and sample 62 beyond both radii: their errors count as 8 (1 - 0.25 / r) and 3.
+    for (const auto& [radius, difficult] : {std::pair(0.5, 1), {0.3, 62}}) {
+        ScriptedField engine(Lattice(5), 99); // one may stay out
+        engine._filterRadius = radius;
+        engine.errors[1] = 8;
+        engine.errors[62] = 9;
+        float* deviations = new float[125]();
+        deviations[62] = 3;
+        engine.SetSmoothDeviation(deviations);
+        engine.Phase(1);
+        EXPECT_THAT(engine.With(-1), ElementsAre(difficult));
+    }
+}
+
 TEST(Interp3D, DecimatesCandidatesThatAreTooClose) {
     // The filter is a fortieth of the frame.
-    Scripted engine({{0, 0, 0}, {0.02, 0, 0}, {0.03, 0, 0}, {0.05, 0, 0}, {0.5, 0, 0}, {0.7, 0, 0}, {0.71, 0, 0}});
+    ScriptedField engine({{0, 0, 0}, {0.02, 0, 0}, {0.03, 0, 0}, {0.05, 0, 0}, {0.5, 0, 0}, {0.7, 0, 0}, {0.71, 0, 0}});
     engine._statuses = {10, 2, 2, 2, 2, 1, 10};
     engine._radiusMax = 1;
     engine._distanceBoundB = {1, 1, 0.09f, 1, 0.08f, 1, 1}; // the limit is 3.51 filters
@@ -228,7 +160,7 @@ TEST(Interp3D, DecimatesCandidatesThatAreTooClose) {
 }
 
 TEST(Interp3D, SolvesAgainAfterAWorsePhaseAndRemembersTheGoodOne) {
-    Scripted engine(Lattice(3));
+    ScriptedField engine(Lattice(3));
     engine._referenceRatio = 0.9;
     engine._computedValues = {1, 2, 3, 4, 5, 6};
     engine.errors[2] = 3;
@@ -252,7 +184,7 @@ TEST(Interp3D, AlwaysComesToAnEnd) {
             Points points = RandomCube(40, 1, -0.5, 1.5); // many outside the frame
             points[7].x = NAN;
             points[8].y = -1e300;
-            Scripted engine(points);
+            ScriptedField engine(points);
             engine.SetLevel(level);
             engine.errors.assign(40, error);
             int answer = 1;
@@ -263,7 +195,7 @@ TEST(Interp3D, AlwaysComesToAnEnd) {
             EXPECT_THAT(answer, testing::AnyOf(404, -3));
         }
 
-    Scripted engine(Lattice(3));
+    ScriptedField engine(Lattice(3));
     for (const int answer : {0, 0, 0, 404}) EXPECT_EQ(engine.Phase(1), answer);
     EXPECT_EQ(engine.Phase(22), 404);
     engine.errors[5] = 1;
@@ -277,7 +209,7 @@ TEST(Interp3D, SkipsACrowdedBoxWithoutAUsableSample) {
     Points points = Lattice(2);
     points.insert(points.begin() + 1, 30, {0, 0.1, 0.9});
     for (const short status : {0, -10}) {
-        Scripted engine(points);
+        ScriptedField engine(points);
         std::fill_n(engine._statuses.begin() + 1, 31, status);
         EXPECT_EQ(engine.Phase(1), 0);
         EXPECT_EQ(engine.GetInsertSize(0), status == 0 ? 1 : 0);
@@ -286,7 +218,7 @@ TEST(Interp3D, SkipsACrowdedBoxWithoutAUsableSample) {
 
 TEST(Interp3D, CutsTheLongAxesOfItsGrid) {
     for (const auto& [level, cuts] : {std::pair<short, std::array<int, 3>>{0, {2, 2, 1}}, {4, {2, 1, 1}}}) {
-        Scripted engine(Lattice(2));
+        ScriptedField engine(Lattice(2));
         engine.SetLevel(level);
         engine._frame[1].y = 0.5;
         engine._frame[4].z = 0.1;
@@ -300,13 +232,13 @@ TEST(Interp3D, CutsTheLongAxesOfItsGrid) {
     EXPECT_THAT((std::array{na, nb, nc}), ElementsAre(9, 5, 1));
     EXPECT_EQ(KIVInterp3D::ComputeNumberDiscr(0, 0, 0, na, nb, nc, 45), 666);
     KIVListValKIVMathPoint lattice;
-    ASSERT_EQ(Scripted(Lattice(2)).Discretize(lattice), 0);
+    ASSERT_EQ(ScriptedField(Lattice(2)).Discretize(lattice), 0);
     ASSERT_EQ(lattice.Size(), 125);
     EXPECT_EQ(lattice[1 + 25 + 2 * 5 + 4], KIVMathPoint(0.2, 0.4, 0.8));
 }
 
 TEST(Interp3D, AnswersQueriesOnItsBoxesAndErrors) {
-    Scripted engine(Lattice(3));
+    ScriptedField engine(Lattice(3));
     engine.SetSubSet({0, 2, 26});
     engine._excludedPoints = {18, 9}; // all of box (2, 1, 1)
     std::vector<KIVInterp3DBox> boxes;

@@ -58,6 +58,19 @@ TEST(InterpND, MinimisesHigherNormsWithFixedOrFreeEnds) {
         }
 }
 
+// With every other sample in the subset the first step overshoots, and no length of the line search is short enough.
+TEST(InterpND, ABlindStepNeverLeavesValuesWorseThanTheTargets) {
+    for (const int exponent : {2, 4, 8}) {
+        HatCurve curve(101, 51);
+        curve.SetNorm(exponent);
+        TraceCapture traces;
+        ASSERT_EQ(curve.ComputeNewPoints(), 0);
+        EXPECT_TRUE(traces.Contains("On ne peut pas faire mieux !!!!"));
+        // A chord of length h leaves sin 5t by at most 25 h^2 / 8.
+        for (int i = 0; i < 101; ++i) EXPECT_LE(std::abs(curve.Residual(i, 0)), 25 * 0.02 * 0.02 / 8);
+    }
+}
+
 /// Its third subset point weighs on no sample, so the Hessian is singular.
 struct LooseCurve : HatCurve {
     using HatCurve::HatCurve;
@@ -83,10 +96,7 @@ TEST(InterpND, RunRefinesUntilTheClientIsContent) {
         EXPECT_EQ(phase, ++lastPhase);
         double percent = 0;
         curve.Test(percent);
-        if (percent == 100) return 0;
-        const int nbSpans = curve.GetSubSetSize() - 1;
-        for (int j = 0; j < nbSpans; ++j) curve._statuses[(curve._subSet[j] + curve._subSet[j + 1]) / 2] = 2;
-        return 1 + curve.InsertPointsInSubSet(nbSpans);
+        return percent == 100 ? 0 : 1 + curve.HalveSpans();
     };
     EXPECT_EQ(curve.Run(), 0);
     EXPECT_EQ(curve.GetSubSetSize(), 65); // the best broken line errs by 25 h^2 / 12: 2e-3 for 32 spans, 5e-4 for 64

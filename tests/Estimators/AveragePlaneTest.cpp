@@ -94,6 +94,7 @@ TEST(AveragePlane, FromNormalsFindsTheAxisOfACone) {
         for (const double angle : {5, 20, 70}) {
             KIVMathSetOfVectors normals = Placed(Cone(8, angle));
             normals.push_back(normals[0]);
+            normals.insert(normals.begin(), KIVMathVector()); // as of a degenerate triangle
             KIVMathSetOfPoints points = Rectangle();
             const auto estimator = Estimator(mode);
             estimator->FromNormals(&normals, &points, 1e-6, nullptr);
@@ -204,11 +205,24 @@ TEST(AveragePlane, MissingOrNonFiniteInputFails) {
     }
     for (KIVMathSetOfVectors* bad : std::vector<KIVMathSetOfVectors*>{nullptr, &none, &infinite})
         expectFailure(bad, &good);
+    KIVMathSetOfVectors zeros(2);
+    estimator->FromNormals(&zeros, &good, 1e-6, nullptr);
+    EXPECT_TRUE(estimator->IsFailed());
     estimator->Compute(&good, 4, 1);
     EXPECT_TRUE(estimator->IsDone());
 
     EXPECT_THROW(Estimator(0)->Compute(&broken, 4, 1), KIVMathInputError);
     EXPECT_THROW(CreateBuildAveragePlane(KIVTolerance(-1), 0), KIVMathInputError);
+}
+
+TEST(AveragePlane, TracesOnlyWhenVerbose) {
+    KIVMathSetOfPoints points = Rectangle();
+    TraceCapture traces;
+    Estimator(0)->Compute(&points, 4, 1);
+    EXPECT_EQ(traces.Text(), "");
+    const ScopedEnvironment verbose("LNQ_Algos_Verbose", "1");
+    Estimator(0)->Compute(&points, 4, 1);
+    EXPECT_EQ(traces.Text(), " unscaled tol: 1e-12\n Unscaled tol : 0.0001\n");
 }
 
 TEST(AveragePlane, CompensatedSumsKeepSmallTerms) {

@@ -52,6 +52,20 @@ TEST(BestCylinder, MeasuresTheExtentOfAnArc) {
     EXPECT_NEAR(maxParam, 6, 1e-5);
 }
 
+TEST(BestCylinder, ARecentConfigurationNarrowsTheSearch) {
+    KIVMathSetOfPoints points;
+    for (const KIVMathVector& v : Cone(8, 45)) points.emplace_back(2e10 + v.x, v.y, 0);
+    for (const int level : {KIVZMDVersionLevel_PowerDef_CanonicalV2 - 1, +KIVZMDVersionLevel_PowerDef_CanonicalV2}) {
+        auto* configuration = new KIVSoftwareConfiguration(level);
+        const std::unique_ptr<KIVHYVBestCylinder> fit(
+            CreateBuildBestCylinder(&points, {2e10, 0, 0}, {0, 0, 1}, 1, {1, 0, 0}, KIVTolerance(), configuration));
+        configuration->Release(); // the estimator holds its own reference
+        fit->SetNbPoints(8);
+        fit->Run();
+        EXPECT_EQ(fit->GetOrigin().x <= 1e10, level == KIVZMDVersionLevel_PowerDef_CanonicalV2);
+    }
+}
+
 TEST(BestCylinder, DegenerateCloudsEndOnTheSurface) {
     const KIVMathPoint p(1, 2, 3);
     for (const KIVMathSetOfPoints& points : {KIVMathSetOfPoints{p}, {p, p, p}, {p, {2, 4, 6}, {3, 6, 9}}})

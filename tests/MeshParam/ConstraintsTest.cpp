@@ -15,6 +15,19 @@ KIVMathPoint2D Stretched(const KIVMathPoint& p) {
     return {2 * p.x, p.y};
 }
 
+/// The square from (-3, -3) to (3, 3), of four vertices, around a round hole of eight: vertices 4 to 11.
+TriangleMesh SquareWithAFineHole() {
+    TriangleMesh mesh = MakeMesh({{3, 3, 0}, {-3, 3, 0}, {-3, -3, 0}, {3, -3, 0}}, {});
+    const auto rim = [](int i) { return 4 + i % 8; };
+    for (int i = 0; i < 8; ++i) {
+        mesh.AddPoint({std::cos(i * KIVPI / 4), std::sin(i * KIVPI / 4), 0});
+        mesh.AddTriangle(rim(i), i / 2, rim(i + 1));
+        if (i % 2 == 0) mesh.AddTriangle(rim(i), (i / 2 + 3) % 4, i / 2);
+    }
+    mesh.BuildNeighbours();
+    return mesh;
+}
+
 } // namespace
 
 TEST(Constraints, AFlatMeshWhoseBoundaryStaysInPlaceDoesNotMove) {
@@ -33,12 +46,15 @@ TEST(Constraints, AFlatMeshWhoseBoundaryStaysInPlaceDoesNotMove) {
     }
 }
 
-TEST(Constraints, PositionsOnAHoleOrOnSeparatePartsAreEnough) {
+TEST(Constraints, PositionsOnOneLoopOrOnSeparatePartsAreEnough) {
     Flattening pierced(Pierced({24}));
     Flattening parts(Beside(Sheet(3, 3, 1, 1), Fan(6, 0)));
+    Flattening outline(SquareWithAFineHole()), fineHole(outline.mesh);
     pierced.Position({27, 28, 35, 36}, OwnXY);
+    outline.Position({0, 1, 2, 3}, OwnXY);
+    fineHole.Position({4, 5, 6, 7, 8, 9, 10, 11}, OwnXY);
     parts.Position(parts.mesh.BoundaryVertices(), OwnXY);
-    for (Flattening* flat : {&pierced, &parts}) {
+    for (Flattening* flat : {&pierced, &outline, &fineHole, &parts}) {
         flat->op.AcceptInternalBoundarie(true);
         ASSERT_EQ(flat->op.Run(nullptr), 0);
         EXPECT_LT(flat->DistanceFrom(OwnXY), 1e-8);
@@ -83,16 +99,13 @@ TEST(Constraints, ACapFillsTheOutlineThatItIsGiven) {
 }
 
 TEST(Constraints, AnOutlineThatFoldsTheMeshIsTriedTwiceAndKept) {
-    const auto horseshoe = [](const KIVMathPoint& p) {
-        return KIVMathPoint2D((1.1 - 0.3 * p.y) * std::cos(5 * p.x), (1.1 - 0.3 * p.y) * std::sin(5 * p.x));
-    };
     Flattening flat(Sheet(10, 10, 1, 1));
-    flat.Position(flat.mesh.BoundaryVertices(), horseshoe);
+    flat.Position(flat.mesh.BoundaryVertices(), Horseshoe);
     TraceCapture traces;
     ASSERT_EQ(flat.op.Run(nullptr), 0);
     EXPECT_TRUE(traces.Contains(" h : "));
     for (const int vertex : flat.mesh.BoundaryVertices())
-        EXPECT_EQ(flat.UV(vertex), horseshoe(flat.mesh.Point(vertex)));
+        EXPECT_EQ(flat.UV(vertex), Horseshoe(flat.mesh.Point(vertex)));
     unsigned char twisted = false;
     EXPECT_EQ(flat.op.IsTwisted(twisted), 0);
     EXPECT_TRUE(twisted);

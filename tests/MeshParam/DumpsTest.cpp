@@ -99,6 +99,22 @@ TEST_F(Dumps, ADebugRunWritesItsFilesInsideTheDirectoryAndChangesNothing) {
     EXPECT_FALSE(fs::exists(_out));
 }
 
+TEST_F(Dumps, AFoldedResultLeavesBothAttemptsAndItsOverlaps) {
+    const ScopedEnvironment debug("LNQ_DebugParamOp", "2");
+    Flattening flat(Sheet(10, 10, 1, 1));
+    flat.Position(flat.mesh.BoundaryVertices(), Horseshoe);
+    ASSERT_EQ(flat.op.Run(nullptr), 0);
+    for (const std::string name : {"SolveByDeformation_Init", "SolveByDef_Twisted", "Init_afterScale"})
+        EXPECT_THAT(Read(name + "_007.stl"), testing::EndsWith("endsolid \n")) << name;
+
+    unsigned char found = false;
+    KIVRawCollint inner;
+    ASSERT_EQ(flat.op.CheckOverlap(KIVParamOperator::InnerOverlap, found, nullptr, &inner), 0);
+    ASSERT_TRUE(found);
+    for (const int vertex : inner)
+        EXPECT_THAT(Read("VtxOverlaps_007.asc"), testing::HasSubstr("\"Idx_" + std::to_string(vertex) + '"'));
+}
+
 TEST_F(Dumps, TheRecordHoldsTheRequestsAfterBothMeshes) {
     const ScopedEnvironment debug("LNQ_DebugParamOp", "1");
     Flattening flat(MakeMesh({{1, 0, 0}, {3, 0, 0}, {1, 2, 0}}, {0, 1, 2}), KIVZMDVersionLevel_ZMDL31GAHF1);

@@ -120,6 +120,19 @@ TEST(Flattening, LeavesNoFoldInARoughPatchWithSlivers) {
     EXPECT_FALSE(flat.Overlaps());
 }
 
+// Each mesh is a spike beside a triangle whose points lie on a line.
+TEST(Flattening, ARejectedStepDoesNotPassForConvergence) {
+    const TriangleMesh meshes[] = {
+        MakeMesh({{3, 4, 100}, {5, 4, 0}, {1, -4, 0}, {0, 3, 0}, {3, 0, 0}, {1, 2, 0}},
+                 {0, 1, 3, 2, 1, 4, 1, 0, 4, 0, 3, 5, 2, 4, 5, 3, 2, 5, 4, 0, 5}),
+        MakeMesh({{3, 1, 40}, {2, 9, 0}, {-1, -6, 0}, {-2, 2, 0}, {-4, 6, 0}, {5, -3, 0}, {6, 4, 0}, {-5, 8, 0}},
+                 {0, 1, 3, 2, 0, 3, 1, 0, 6, 3, 1, 4, 0, 2, 5, 0, 5, 6, 2, 3, 7, 3, 4, 7, 4, 1, 7})};
+    for (const TriangleMesh& mesh : meshes) {
+        Flattening flat(mesh);
+        EXPECT_TRUE(flat.op.Run(nullptr) != 0 || flat.CountFolds() == 0);
+    }
+}
+
 // Every flat mesh meets the constraints, so the energy must be stationary when any one vertex moves.
 TEST(Flattening, MinimisesTheWeightedEnergyOfTheAngles) {
     const TriangleMesh cap = SphericalCap(5, 1.5);
@@ -237,6 +250,19 @@ TEST(Flattening, DebugSwitchesOverrideTheConfiguration) {
 
     const ScopedEnvironment level("LNQ_ParamOpLevelToTest", "-5");
     EXPECT_EQ(Flattening(stretched.mesh, kNewest).Position({0, 1}, OwnXY), 1);
+}
+
+// The switch is read when the library is loaded, and this style of test starts the program afresh.
+TEST(FlatteningDeathTest, ASwitchLeavesTheScaleOfTheFirstEdge) {
+    const auto runAndExit = [](bool keepsItsLength) {
+        Flattening flat(Fan(5, 1));
+        std::_Exit(flat.op.Run(nullptr) != 0 || (std::abs(flat.LengthRatio(0) - 1) < 1e-4) != keepsItsLength);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool isSet : {false, true}) {
+        const ScopedEnvironment noCorrection("_KIVParamImplementation_NoCorrectionRatio", isSet ? "1" : "0");
+        EXPECT_EXIT(runAndExit(isSet), testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(Flattening, ReportsProgressAndStopsAtAnyCall) {

@@ -13,6 +13,11 @@ inline KIVMathPoint2D OwnXY(const KIVMathPoint& p) {
     return {p.x, p.y};
 }
 
+/// Bends the unit square so far that a mesh whose boundary follows it folds.
+inline KIVMathPoint2D Horseshoe(const KIVMathPoint& p) {
+    return {(1.1 - 0.3 * p.y) * std::cos(5 * p.x), (1.1 - 0.3 * p.y) * std::sin(5 * p.x)};
+}
+
 /// Triangles around vertex 0, at the given height, to a rim in the plane z = 0 whose radii alternate.
 inline TriangleMesh Fan(int count, double height, double oddRadius = 1) {
     std::vector<KIVMathPoint> points{{0, 0, height}};

@@ -100,3 +100,15 @@ TEST(Placement, TurnsARectangleOrASquareBackOntoTheAxes) {
         EXPECT_NEAR(KIVParamUVBox::Around(uv).Extent().y, 1, c.tolerance);
     }
 }
+
+TEST(Placement, ASwitchStopsAtTheAxesOfInertiaWhenThereAreAny) {
+    const auto boxArea = [](std::vector<KIVMathPoint2D> uv) {
+        Rotate2DPointsToInertialAxisBis(uv, std::array{0, 1, 2, 0, 2, 3}, true);
+        return KIVParamUVBox::Around(uv).Area();
+    };
+    const std::vector<KIVMathPoint2D> slanted{{0, 0}, {4, 0}, {5, 1}, {1, 1}}, square{{0, 0}, {4, 3}, {1, 7}, {-3, 4}};
+    EXPECT_NEAR(boxArea(slanted), 5, 0.02);
+    const ScopedEnvironment noSearch("KIVParamDisableNewAreaOpt", "1");
+    EXPECT_GT(boxArea(slanted), 5.5);
+    EXPECT_NEAR(boxArea(square), 25, 0.05);
+}

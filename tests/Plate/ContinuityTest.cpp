@@ -245,4 +245,23 @@ TEST_F(PlateContinuity, TransverseTolerancesOnACylinder) {
     lxyz->Release();
 }
 
+TEST_F(PlateContinuity, TolerancesOnASkewFrameTreatUAndVAlike) {
+    const auto tolerances = [&](const Jet& surface) {
+        Own(CreatePPCArray(kUV, surface.D1(), t.D1(), surface.D2(), t.D2(), nullptr, 0.1, 0.1, five.data(), true));
+        CreateTransverseConstraints(ppcs, lxyz, kUV, surface.D1(), t.D1(), surface.D2(), t.D2(), {1, 2, 0.3}, 0.1, 0.1,
+                                    three.data(), 0, 1, nullptr);
+        return std::pair(five, three);
+    };
+    Jet exchanged;
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 3; ++j) exchanged.d[i][j] = s.d[j][i];
+    const auto [pinpoint, coupled] = tolerances(s);
+    tolerances(exchanged);
+    EXPECT_THAT(five, Pointwise(DoubleNear(1e-14), {pinpoint[1], pinpoint[0], pinpoint[4], pinpoint[3], pinpoint[2]}));
+    EXPECT_THAT(three, Pointwise(DoubleNear(1e-14), {coupled[1], coupled[0], coupled[2]}));
+    EXPECT_LT(coupled[2], 0.1) << "the rule ran to its end";
+    ppcs->Release();
+    lxyz->Release();
+}
+
 } // namespace

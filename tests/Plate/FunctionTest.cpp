@@ -2,6 +2,8 @@
 #include "PlateChecks.h"
 
 #include <functional>
+#include <span>
+#include <thread>
 
 using namespace support;
 
@@ -116,10 +118,12 @@ TEST(PlateFunction, RefusesDamagedData) {
     EXPECT_FALSE(function->SetData(0, 0, nullptr, nullptr));
     EXPECT_EQ(PlateData(*function), good);
 
-    std::vector<std::function<void(PlateData&)>> damages = {
-        [](PlateData& d) { d.ints.pop_back(); }, [](PlateData& d) { d.doubles.pop_back(); },
-        [](PlateData& d) { d.ints.resize(9); }, [](PlateData& d) { d.doubles.resize(19); },
-        [](PlateData& d) { d.doubles.back() = NAN; }};
+    std::vector<std::function<void(PlateData&)>> damages = {[](PlateData& d) { d.doubles.back() = NAN; }};
+    // Fresh vectors, so that the sanitizer sees a read past the end.
+    for (std::size_t n = 1; n < good.ints.size(); ++n)
+        damages.emplace_back([n](PlateData& d) { d.ints = std::vector(d.ints.data(), d.ints.data() + n); });
+    for (std::size_t n = 1; n < good.doubles.size(); ++n)
+        damages.emplace_back([n](PlateData& d) { d.doubles = std::vector(d.doubles.data(), d.doubles.data() + n); });
     const std::pair<int, int> fields[] = {{0, 2},       {1, -1}, {1, 11}, {1, 4}, {2, -1}, {2, INT_MAX}, {3, 32},
                                           {3, INT_MAX}, {6, 0},  {7, 0},  {8, 0}, {9, 0},  {10, -1},     {11, INT_MAX}};
     for (const auto& field : fields)
@@ -131,6 +135,30 @@ TEST(PlateFunction, RefusesDamagedData) {
         EXPECT_FALSE(damaged.WriteTo(*function)) << i;
         EXPECT_EQ(function->Eval({0.5, 0.5}), KIVMathVector()) << i;
     }
+}
+
+TEST(PlateFunction, DataWithAFlippedByteAreRefusedOrUsable) {
+    const PlateData good(*SmallHermiteWave());
+    Random random;
+    int nbAccepted = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        PlateData damaged = good;
+        const std::span<std::byte> bytes = trial % 2 ? std::as_writable_bytes(std::span(damaged.ints))
+                                                     : std::as_writable_bytes(std::span(damaged.doubles));
+        const std::byte flip{static_cast<unsigned char>(1 + random.Index(255))};
+        bytes[random.Index(static_cast<int>(bytes.size()))] ^= flip;
+        const auto function = damaged.Function();
+        if (!function) continue;
+        ++nbAccepted;
+        EXPECT_TRUE(PlateData(*function).Function()) << trial;
+        try {
+            function->EvalDerivative({0.4, 0.7}, 1, 0);
+            KIVRef(function->CreateQuickFunction(0.1))->EvalDerivative({3, 2}, 1, 0);
+        } catch (const KIVMathInputError& error) {
+            EXPECT_EQ(error.GetId(), kOutOfRange) << trial;
+        }
+    }
+    EXPECT_GT(nbAccepted, 0);
 }
 
 /// Among the centres, around them and far away.
@@ -192,6 +220,14 @@ TEST(PlateQuickFunction, IsAReadOnlyViewOfItsFunction) {
     EXPECT_LT(WorstGap(*KIVRef(quick->CreateQuickFunction(1e-9)), *exact, Queries()), 1e-9);
     for (const double tolerance : {-1.0, double(NAN)}) EXPECT_EQ(exact->CreateQuickFunction(tolerance), nullptr);
     EXPECT_THAT([&] { quick->EvalDerivative({}, -1, 1); }, ThrowsInputError(kOutOfRange));
+}
+
+TEST(PlateQuickFunction, SharesItsFunctionBetweenThreads) {
+    const auto exact = RandomPlate(3, 100);
+    const KIVRef<KIVMathPlateFunction> quick = exact->CreateQuickFunction(1e-6);
+    const double alone = WorstGap(*quick, *exact, Queries());
+    std::array<std::jthread, 2> threads;
+    for (auto& thread : threads) thread = std::jthread([&] { EXPECT_EQ(WorstGap(*quick, *exact, Queries()), alone); });
 }
 
 TEST(PlateQuickFunction, IsZeroWithoutASolution) {

@@ -113,6 +113,36 @@ TEST(PlateSolver, SettlesAPolynomialThatThePointsLeaveFree) {
     expectSolved("SolveTI3: Gauss a echoue : 2eme tentative\n");
 }
 
+TEST(PlateSolver, SolvesFarFromTheOriginInEveryPath) {
+    for (const auto& [order, offset] : {std::pair{3, 5e6}, {5, 5e4}}) {
+        SCOPED_TRACE(order);
+        PlatePins pins = WavePins(JitteredUVGrid(100, 1, 1000), 0, 1000);
+        for (auto& pin : pins) pin.ChangePnt2d() = pin.Pnt2d() + KIVMathVector2D(offset, offset);
+        PlateFit fit(pins);
+        const auto expectSolved = [&, m = order] {
+            ASSERT_TRUE(fit.Solve(m));
+            EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-5);
+        };
+        expectSolved();
+        const KIVMathPoint2D tied[] = {{offset + 300, offset + 300}, {offset + 600, offset + 900}};
+        fit.Load(Own(CreateLXYZCArray(2, tied)));
+        expectSolved();
+        const KIVMathPoint origin;
+        fit.Load(Own(CreateLScalarCArrayWithPlane(tied, 1, &origin, {}, 0, 0)));
+        expectSolved();
+        EXPECT_NEAR(fit.Function().Eval(tied[1]).z, 0, 1e-5);
+    }
+}
+
+TEST(PlateSolver, RoundingNoiseInOneCoordinateIsNoContradiction) {
+    Random random;
+    PlatePins pins = WavePins(JitteredUVGrid(225));
+    for (auto& pin : pins) pin.ChangeValue().x = random.Uniform(-1e-17, 1e-17);
+    PlateFit fit(pins);
+    ASSERT_TRUE(fit.Solve(9));
+    EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-6);
+}
+
 TEST(PlateSolver, FailsOnImpossibleConstraintsInEveryPath) {
     const PlatePins pins = WavePins(JitteredUVGrid(16));
     const KIVMathPoint2D taken = pins[5].Pnt2d(), tied[] = {{0.31, 0.33}, {0.6, 0.9}}, flat(0.9, 0.4);

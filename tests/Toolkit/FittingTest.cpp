@@ -151,6 +151,9 @@ TEST(ParamFunction, GradientIsTheSlopeOfTheValue) {
     for (const int code : {kNoConstraint, kTangency}) {
         Sampled data(kQuintic, 25);
         data.ShakeParameters(0.05);
+        data.parameters(1) += 0.01; // the value has a kink at the first knot, and is flat beyond the last
+        data.parameters(25) += code == kNoConstraint ? -0.01 : 0;
+        data.parameters(24) = 4.1;
         KIVRpxAppParCurves_BSplineParamFunction function(data.line, 1, 25, Couples({{1, code}}), data.parameters,
                                                          data.knots, data.mults, 11);
         KIVmath_Vector gradient(1, 25);

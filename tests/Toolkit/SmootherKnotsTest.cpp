@@ -88,6 +88,20 @@ TEST(SplineSmoother, MeetsCurvatureEndsAndIgnoresInteriorOrders) {
     EXPECT_LT(smoothing->GetMaxError(), 0.01);
 }
 
+TEST(SplineSmoother, ReachesAFixedCubicWithTangentEndsOnManyPoints) {
+    // Four conditions exceed the degree, so a search of Bezier degrees comes first. It must not climb to 599.
+    Random random;
+    const SplineCurve spline = RandomCurve(random, {3, {0, 0.5, 1}, {4, 1, 4}}, 3);
+    const Smoothing smoothing({[&](double t) { return spline.At(t); }}, 600, 3, 1e-9);
+    smoothing->SetFixedDegree(3);
+    smoothing->SetTangencyMode(1, 1);
+    smoothing->SetTangencyConstraint(1, 1, spline.Eval(0, 1).data(), 1);
+    smoothing->SetTangencyConstraint(1, 600, spline.Eval(1, 1).data(), 1);
+    SetEvenKnots(smoothing, 3);
+    smoothing->Run();
+    EXPECT_LT(Difference(smoothing.Result().poles, spline.poles), 1e-10);
+}
+
 TEST(SplineSmoother, UsesOnlyTheKnotsThatItNeeds) {
     Random random;
     const SplineCurve spline = RandomCurve(random, {3, {0, 0.5, 1}, {4, 1, 4}}, 3);
@@ -101,6 +115,28 @@ TEST(SplineSmoother, UsesOnlyTheKnotsThatItNeeds) {
         SetEvenKnots(smoothing, 2);
         smoothing->Run();
         EXPECT_EQ(smoothing.Result().knots.size(), 2u);
+    }
+}
+
+TEST(SplineSmoother, AdaptsEndKnotsThatDoNotMatchTheParameters) {
+    Random random;
+    const SplineCurve spline = RandomCurve(random, {3, {0, 0.5, 1}, {4, 1, 4}}, 3);
+    struct Case {
+        std::vector<double> given;
+        int order;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {{{0.2, 0.5, 0.7}, 0, {0, 0.5, 1}},
+                          {{0.2, 0.5, 0.7}, -1, {0, 0.5, 1}},
+                          {{-2, -1, 0.5, 1, 3}, 0, {0, 0.5, 1}},
+                          {{-1, 0.5, 2}, -1, {-1, 0.5, 2}}};
+    for (Case c : cases) {
+        Smoothing smoothing({[&](double t) { return spline.At(t); }}, 51, 3, 1e-9);
+        smoothing.orders[0].front() = smoothing.orders[0].back() = c.order;
+        smoothing->SetKnots(static_cast<int>(c.given.size()), c.given.data(), std::vector(5, 1).data());
+        smoothing->Run();
+        EXPECT_EQ(smoothing.Result().knots, c.expected);
+        EXPECT_LT(smoothing.MaxDistance(), 1e-9);
     }
 }
 
@@ -144,7 +180,7 @@ TEST(SplineSmoother, RespectsTheLimitsOnSpans) {
         smoothing->SetMaxNbSpans(maxNbSpans);
         smoothing->SetDegreeSearch(searches);
         smoothing->Run();
-        EXPECT_NEAR(smoothing->GetMaxError(), smoothing.MaxDistance(1, searches), 1e-12);
+        EXPECT_NEAR(smoothing->GetMaxError(), smoothing.MaxDistance(), 1e-12);
         return smoothing.Result().knots.size() - 1;
     };
     EXPECT_EQ(nbSpans(0, 0, nullptr), 2u);

@@ -94,6 +94,34 @@ TEST(Smoother, IterationsLowerTheErrorOnlyInASearch) {
     EXPECT_EQ(error(100, false), error(0, true));
 }
 
+TEST(Smoother, MeasuresItsErrorBetweenTheEndsOfTheCurve) {
+    Random random;
+    for (int trial = 0; trial < 48; ++trial) {
+        SCOPED_TRACE(trial);
+        Smoothing smoothing({Helix(random.Uniform(0.5, 1.5))}, 5 + trial % 8, 1 + trial % 3, 1e-6);
+        smoothing.orders[0].front() = -1;
+        smoothing.orders[0].back() = random.Index(2) - 1;
+        smoothing->SetNbIterations(30);
+        smoothing->Run();
+        EXPECT_THAT(smoothing.FittedParameters(), testing::Each(testing::AllOf(testing::Ge(0), testing::Le(1))));
+        EXPECT_NEAR(smoothing->GetMaxError(), smoothing.MaxDistance(), 1e-9);
+    }
+}
+
+TEST(Smoother, KeepsTheLastParametersThatDetermineACurve) {
+    // The two inner points project beyond the ends, where they would say nothing of the middle pole.
+    const auto overshooting = [](double t) { return KIVMathVector(t == 0 || t == 1 ? t : t < 0.5 ? -0.1 : 1.1, 0, 0); };
+    for (const int nbIterations : {0, 10}) {
+        Smoothing smoothing({overshooting}, 4, 2, 1e-3);
+        smoothing.parameters[1] = 0.005;
+        smoothing.parameters[2] = 0.995;
+        smoothing->SetNbIterations(nbIterations);
+        smoothing->Run();
+        EXPECT_LT(Difference(smoothing.FittedParameters(), smoothing.parameters), 1e-12);
+        EXPECT_NEAR(smoothing->GetMaxError(), 0.105, 1e-12);
+    }
+}
+
 TEST(Smoother, JudgesPlanarSetsByTheirOwnTolerance) {
     const Smoothing smoothing({Helix(0.5)}, 41, 12, 1.0, 1);
     smoothing->SetTolerance2d(1e-3, 1);

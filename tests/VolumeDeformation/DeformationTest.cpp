@@ -157,6 +157,19 @@ TEST(Deformation, ThinsALargeFieldWithoutInventingMotion) {
     EXPECT_EQ(NumberAfter(traces, " Start Solve with "), 4096 - 3 * 533); // the first count of at most 2499
 }
 
+TEST(Deformation, FitsALargeFieldWholeWithTheAdvancedSolver) {
+    DeformationProblem problem = ShiftedSheet(51, kShift); // a voxel for each point
+    problem.depth = 6;
+    problem.box = kFarBox;
+    const ScopedEnvironment variable("KIVImplicit_AdvancedMVD", "");
+    TraceCapture traces;
+    const auto deformer = problem.Initialize();
+    KIVMathMarshFunction* function = nullptr;
+    ASSERT_EQ(deformer->Run(), 0);
+    ASSERT_EQ(deformer->GetDeformation(&function), 0);
+    EXPECT_EQ(NumberAfter(traces, " Start Solve with "), 51 * 51);
+}
+
 TEST(Deformation, TakesCoincidentPoints) {
     for (const auto& [sheetSize, spread] : {std::pair(0, 0.0), {16, 0.0}, {16, 1e-10}}) {
         DeformationProblem problem = ShiftedSheet(sheetSize, kShift);

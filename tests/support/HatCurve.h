@@ -51,6 +51,13 @@ public:
 
     int TestAndRefine(int phase, double*, unsigned char, short) override { return refine(phase); }
 
+    /// Brings the middle of every span into the subset.
+    int HalveSpans() {
+        const int nbSpans = GetSubSetSize() - 1;
+        for (int j = 0; j < nbSpans; ++j) _statuses[(_subSet[j] + _subSet[j + 1]) / 2] = Pnt_Candidate_Insert;
+        return InsertPointsInSubSet(nbSpans);
+    }
+
     /// The derivative of the sum of the powers of the residuals by one imposed value, over the exponent.
     double Slope(int subSetPoint, int component) const {
         double slope = 0;

@@ -34,7 +34,7 @@ public:
                 for (int axis = 0; axis < dimension; ++axis) coordinates.push_back(curve(t)[axis]);
             sets.emplace_back(dimension, coordinates);
             orders.emplace_back(count, -1);
-            orders.back().front() = orders.back().back() = 0;
+            if (count > 0) orders.back().front() = orders.back().back() = 0;
         }
         for (auto& set : sets) _setPointers.push_back(&set);
         for (auto& list : orders) _orderPointers.push_back(list.data());
@@ -73,22 +73,23 @@ public:
         return fitted;
     }
 
-    /// From each point of a set to the result at its fitted parameter, which lies on the knots or on [0, 1].
-    std::vector<double> Distances(int set = 1, bool isOnKnots = true) const {
+    /// From each point of a set to the result at its fitted parameter, or at its end when that lies beyond it.
+    std::vector<double> Distances(int set = 1) const {
         const SplineCurve curve = Result(set);
+        const double start = curve.knots.front(), end = curve.knots.back();
         std::vector<double> distances;
         for (const double u : FittedParameters()) {
             const double* p = sets[set - 1].GetPoint(static_cast<int>(distances.size()));
             const KIVMathVector point(p[0], p[1], curve.dimension == 3 ? p[2] : 0);
-            distances.push_back(
-                (curve.At(isOnKnots ? u : std::lerp(curve.knots[0], curve.knots[1], u)) - point).Norm());
+            const double onKnots = curve.knots.size() == 2 ? std::lerp(start, end, u) : u;
+            distances.push_back((curve.At(std::clamp(onKnots, start, end)) - point).Norm());
         }
         return distances;
     }
 
-    double MaxDistance(int set = 1, bool isOnKnots = true) const {
+    double MaxDistance(int set = 1) const {
         double worst = 0;
-        for (const double distance : Distances(set, isOnKnots)) worst = Worst(worst, distance);
+        for (const double distance : Distances(set)) worst = Worst(worst, distance);
         return worst;
     }
 

@@ -42,8 +42,7 @@ int FirstBadPivot(const KIVmath_Matrix& matrix, int diagonal) {
 /// The first row that is not finite, or 0.
 int FirstBadRow(const double* rows, int nbRows, int dimension) {
     for (int row = 0; row < nbRows; ++row)
-        for (double value : kiv::Block(rows, row, dimension))
-            if (!std::isfinite(value)) return row + 1;
+        if (!kiv::AllFinite(kiv::Block(rows, row, dimension))) return row + 1;
     return 0;
 }
 

@@ -103,6 +103,14 @@ KIVLissKnots kiv::GenerateKnots(int method, int count, const KIVLissKnots& given
     return FilterKnots(knots, samples.Parameters(), kMinPointsPerGeneratedSpan);
 }
 
+KIVLissKnots kiv::MoveEndKnots(const KIVLissKnots& knots, double start, double end) {
+    KIVLissKnots moved = {{start, knots.front().mult}};
+    std::copy_if(knots.begin() + 1, knots.end() - 1, std::back_inserter(moved),
+                 [&](const KIVLissKnot& knot) { return start < knot.value && knot.value < end; });
+    moved.push_back({end, knots.back().mult});
+    return moved;
+}
+
 KIVLissKnots kiv::InsertMidpoints(const KIVLissKnots& knots, int degree) {
     KIVLissKnots refined = {knots.front()};
     for (std::size_t k = 1; k < knots.size(); ++k) {

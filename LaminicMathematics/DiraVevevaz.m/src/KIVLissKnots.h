@@ -31,6 +31,9 @@ KIVLissKnots FilterCrowdedKnots(const KIVLissKnots& knots, std::span<const doubl
 /// At most `count` simple knots, placed by one of the methods above, or else taken from the given ones.
 KIVLissKnots GenerateKnots(int method, int count, const KIVLissKnots& given, const KIVLissSamples& samples, int degree);
 
+/// Moves the first and last knot to the ends of a range, and drops the others unless they lie strictly inside it.
+KIVLissKnots MoveEndKnots(const KIVLissKnots& knots, double start, double end);
+
 /// Halves every span.
 KIVLissKnots InsertMidpoints(const KIVLissKnots& knots, int degree);
 

@@ -4,6 +4,8 @@ namespace {
 
 constexpr int kMaxFirstDegree = 9;
 constexpr int kMinSplineDegree = 3;
+// Ends a climb that the caller did not ask for: the fits grow ever dearer, and rounding ruins them well below it.
+constexpr int kMaxClimbDegree = 50;
 
 /// Knots as the fits take them.
 struct KnotArrays {
@@ -81,7 +83,7 @@ KIVLissSearch::DegreeRange KIVLissSearch::BezierDegrees(bool isFixed) const {
     const int degree = _settings.degree, nbConditions = NbConditions();
     const int cap = std::max(_samples.Count() - 1, nbConditions);
     if (isFixed && degree > 1 && degree > cap) return {nbConditions, cap};
-    if (isFixed && degree > 1 && degree < nbConditions) return {nbConditions - 1, cap};
+    if (isFixed && degree > 1 && degree < nbConditions) return {nbConditions - 1, std::min(cap, kMaxClimbDegree)};
     if (isFixed) return {degree, degree};
     const int low = degree == 1 ? 1 : std::clamp(nbConditions, 1, kMaxFirstDegree);
     return {std::min(low, cap), std::min(std::max(degree, low), cap)};
@@ -159,16 +161,26 @@ void KIVLissSearch::RefineKnots() {
         _settings.nbKnots = 2 * _settings.nbKnots - 1;
         return;
     }
-    const KIVLissKnots halved = kiv::InsertMidpoints(_settings.knots, SplineDegree());
+    const KIVLissKnots halved = kiv::InsertMidpoints(CoveringKnots(), SplineDegree());
     _settings.knots = _settings.maxNbSpans > 0
                           ? kiv::FilterKnots(halved, _samples.Parameters(), kMinPointsUnderSpanLimit)
                           : kiv::FilterCrowdedKnots(halved, _samples.Parameters());
     _settings.nbKnots = static_cast<int>(_settings.knots.size());
 }
 
+KIVLissKnots KIVLissSearch::CoveringKnots() const {
+    const KIVLissKnots& knots = _settings.knots;
+    if (knots.empty()) return {};
+    // An end condition holds at the end knot, so only a free end may leave knots to spare.
+    double start = _samples.Parameters().front(), end = _samples.Parameters().back();
+    if (ConstraintCode(_samples.first) == kiv::kNoConstraint) start = std::min(start, knots.front().value);
+    if (ConstraintCode(_samples.last) == kiv::kNoConstraint) end = std::max(end, knots.back().value);
+    return kiv::MoveEndKnots(knots, start, end);
+}
+
 std::vector<KIVLissKnot> KIVLissSearch::PrepareKnotSearch() {
     ResetParameters();
-    KIVLissKnots knots = _settings.knots;
+    KIVLissKnots knots = CoveringKnots();
     if (_settings.knotMethod)
         knots = kiv::GenerateKnots(*_settings.knotMethod, _settings.nbKnots, knots, _samples, SplineDegree());
     if (_filtersKnots) {
@@ -214,7 +226,7 @@ bool KIVLissSearch::FitSpline(KIVLissKnots knots, int degree, int nbIterations) 
     for (KIVLissKnot& knot : knots) knot.mult = std::min(knot.mult, degree - 2);
     knots.front().mult = knots.back().mult = degree + 1;
 
-    // A fit on two knots takes its parameters on [0, 1].
+    // A fit on two knots is a Bezier curve to the caller too: it takes and reports its parameters on [0, 1].
     const bool isBezier = knots.size() == 2;
     const double start = knots.front().value, end = knots.back().value;
     if (isBezier) kiv::Normalize(_parameters.Items(), start, end);
@@ -222,7 +234,8 @@ bool KIVLissSearch::FitSpline(KIVLissKnots knots, int degree, int nbIterations) 
     const KIVRpxAppParCurves_BSplineGradientFit fit(_line, 1, _samples.Count(), _couples, _parameters, arrays.values,
                                                     arrays.mults, degree, _settings.tol3d, _settings.tol2d,
                                                     nbIterations, 1.0, 1.0);
+    const bool meetsTolerance = fit.IsSolved() && Take(fit, fit.Curve(), std::move(knots));
     if (isBezier)
         for (double& u : _parameters.Items()) u = std::lerp(start, end, u);
-    return fit.IsSolved() && Take(fit, fit.Curve(), std::move(knots));
+    return meetsTolerance;
 }

@@ -79,6 +79,8 @@ private:
     int SplineDegree() const;
     void SearchSplines();
     void RefineKnots();
+    /// The stored knots, made to cover the parameters and to stop at that of a constrained end.
+    KIVLissKnots CoveringKnots() const;
     /// The candidates, coarse to fine; none when there is no interior one. Starts again from the given parameters.
     std::vector<KIVLissKnot> PrepareKnotSearch();
     void SearchKnotsLinearly();

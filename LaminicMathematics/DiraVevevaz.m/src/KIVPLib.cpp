@@ -108,14 +108,16 @@ unsigned int KIVPLib::HermiteInterpolate(int dimension, double a, double b, int 
     if (aOrder < 0 || bOrder < 0) return 0;
     const KIVmath_LUSolver solver(EndConditions(a, b, aOrder, bOrder), kiv::kMinPivot);
     KIVmath_Vector polynomial(0, aOrder + bOrder + 1);
+    bool isFinite = true;
     for (int component = 1; component <= dimension; ++component) {
         for (int order = 0; order <= aOrder; ++order) polynomial(order) = aValues(component, order);
         for (int order = 0; order <= bOrder; ++order) polynomial(aOrder + 1 + order) = bValues(component, order);
         solver.Solve(polynomial);
+        isFinite = isFinite && kiv::AllFinite(polynomial.Items());
         for (int power = 0; power <= polynomial.Upper(); ++power)
             coeffs(dimension * power + component - 1) = polynomial(power);
     }
-    return 1;
+    return isFinite;
 }
 
 void KIVPLib::JacobiParameters(KIVGeomAbs_Shape continuity, int maxDegree, int code, int& nbPoints, int& workDegree) {

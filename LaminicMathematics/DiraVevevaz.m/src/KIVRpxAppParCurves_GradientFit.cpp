@@ -148,7 +148,7 @@ KIVRpxAppParCurves_BezierGradientFit::KIVRpxAppParCurves_BezierGradientFit(
         caches.ForEach([&]<class Point>(int curve, const KIVBoundedArray1<Point>& cache) {
             Point onCurve;
             kiv::VectorOf<Point> tangent;
-            KIVBSplCLib::CacheD1(parameters(sample), degree, 0, 1, cache, nullptr, onCurve, tangent);
+            KIVBSplCLib::CacheD1(function.NewParameters()(sample), degree, 0, 1, cache, nullptr, onCurve, tangent);
             sums.Add(line.Sample(sample).PointAs<Point>(curve), onCurve, tangent);
         });
         return sums;

@@ -7,7 +7,7 @@
 /// What the two fits below share. Each fits the samples at the caller's parameters, moves every interior parameter once
 /// towards the projection of its sample, and, when the tolerances are still missed and iterations are allowed,
 /// minimises the error over the parameters by BFGS. It runs on construction and leaves the new parameters in the
-/// caller's vector, which is indexed like the samples.
+/// caller's vector, which is indexed like the samples; they stay between the ends of the curve.
 class KIVRpxAppParCurves_GradientFit {
 public:
     /// Whether the largest errors are within the tolerances, which the negative ones of an unsolved fit are.

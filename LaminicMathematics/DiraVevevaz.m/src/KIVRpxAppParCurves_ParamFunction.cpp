@@ -2,6 +2,15 @@
 
 #include <cmath>
 
+namespace {
+
+/// Whether a variable lies beyond an end of the curves, or on one and would have to leave it to lower the value.
+bool IsHeldAtAnEnd(double u, double slope, const KIVMathInterval& domain) {
+    return !domain.IsContaining(u) || (u == domain.low && slope > 0) || (u == domain.high && slope < 0);
+}
+
+} // namespace
+
 KIVRpxAppParCurves_ParamFunction::KIVRpxAppParCurves_ParamFunction(const KIVRpxAppDef_MultiLine& line, int firstPoint,
                                                                    int lastPoint, const Couples& constraints,
                                                                    const KIVmath_Vector& parameters,
@@ -30,7 +39,9 @@ bool KIVRpxAppParCurves_ParamFunction::Values(const KIVmath_Vector& x, double& f
 }
 
 void KIVRpxAppParCurves_ParamFunction::Evaluate(const KIVmath_Vector& x, bool withGradient) {
+    const KIVMathInterval domain = _leastSquares.Domain();
     _parameters = x;
+    for (double& u : _parameters.Items()) u = std::clamp(u, domain.low, domain.high);
     _isSolved = false;
     _leastSquares.Perform(_parameters, _firstLambda, _lastLambda);
     if (!_leastSquares.IsDone()) return;
@@ -43,6 +54,9 @@ void KIVRpxAppParCurves_ParamFunction::Evaluate(const KIVmath_Vector& x, bool wi
     else
         _leastSquares.Errors(value, maxError3d, maxError2d);
     if (!std::isfinite(value)) return;
+
+    for (int k = 0; k < gradient.Length(); ++k)
+        if (IsHeldAtAnEnd(x.Items()[k], gradient.Items()[k], domain)) gradient.Items()[k] = 0;
 
     _isSolved = true;
     _value = value;

@@ -6,6 +6,8 @@
 
 /// The sum of squared distances that a least-squares fit leaves, as a function of the parameters of its samples. Each
 /// evaluation fits anew, and the queries speak of the last one.
+///
+/// A variable beyond an end of the curves counts as that end, so that no distance is taken to their extension.
 class KIVRpxAppParCurves_ParamFunction : public KIVmath_FunctionWithGradient {
 public:
     /// The largest errors after Value failed.

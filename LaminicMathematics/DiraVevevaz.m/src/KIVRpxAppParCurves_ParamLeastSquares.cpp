@@ -47,13 +47,6 @@ KIVmath_IntegerVector BandProfile(int size, int halfWidth) {
     return diag;
 }
 
-bool IsFinite(const KIVmath_Matrix& matrix) {
-    for (int row = matrix.LowerRow(); row <= matrix.UpperRow(); ++row)
-        for (const double value : matrix.RowItems(row))
-            if (!std::isfinite(value)) return false;
-    return true;
-}
-
 } // namespace
 
 LeastSquares::End::End(const KIVRpxAppDef_MultiLine& line, int sampleIndex, int constraint, int endPole, int inward)
@@ -99,6 +92,11 @@ void LeastSquares::StorePole(int k) {
     _curve.SetPole(k, pole);
 }
 
+KIVMathInterval LeastSquares::Domain() const {
+    if (IsBezier()) return {0, 1};
+    return {_flatKnots(_degree + 1), _flatKnots(_flatKnots.Upper() - _degree)};
+}
+
 void LeastSquares::Perform(const KIVmath_Vector& parameters, double firstScale, double lastScale) {
     _done = false;
     const int nbSamples = _last.FittedSample() - _first.FittedSample() + 1;
@@ -108,7 +106,7 @@ void LeastSquares::Perform(const KIVmath_Vector& parameters, double firstScale, 
     PlaceEndPoles(_first, firstScale);
     PlaceEndPoles(_last, lastScale);
     const bool hasFreeEnds = _first.code == kiv::kNoConstraint && _last.code == kiv::kNoConstraint;
-    _done = (hasFreeEnds ? SolveFreeEnds() : SolveNormalEquations()) && IsFinite(_poles);
+    _done = (hasFreeEnds ? SolveFreeEnds() : SolveNormalEquations()) && kiv::AllFinite(_poles.Items());
 }
 
 void LeastSquares::ComputeBasis(const KIVmath_Vector& parameters) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KIVMathInterval.h"
 #include "KIVRpxAppDef_MultiLine.h"
 #include "KIVRpxAppParCurves_MultiBSpCurve.h"
 #include "KIVmath_Matrix.h"
@@ -15,6 +16,9 @@ public:
     KIVRpxAppParCurves_ParamLeastSquares(const KIVRpxAppDef_MultiLine& line, const KIVTColStd_Array1OfReal& knots,
                                          const KIVTColStd_Array1OfInteger& mults, int firstPoint, int lastPoint,
                                          int firstConstraint, int lastConstraint, int nbPoles);
+
+    /// The parameters on which the curves are defined. Beyond them, a solve fits the extension of the end spans.
+    KIVMathInterval Domain() const;
 
     /// The parameters are indexed like the samples; the scales multiply the end tangents.
     void Perform(const KIVmath_Vector& parameters, double firstScale, double lastScale);

@@ -52,5 +52,6 @@ KIVmath_HouseholderSolver::KIVmath_HouseholderSolver(const KIVmath_Matrix& a, co
             for (int j = i + 1; j <= n; ++j) sum += q(i, j) * _solution(j, k);
             _solution(i, k) = (q(i, n + k) - sum) / q(i, i);
         }
-    _done = true;
+    _done = kiv::AllFinite(_solution.Items());
+    if (!_done) _solution.Init(0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VectorKernels.h"
+
 #include <cmath>
 #include <span>
 
@@ -15,12 +17,15 @@ inline bool IsUsablePivot(double pivot, double minPivot) {
 
 /// target += factor * source, over the target's length.
 inline void AddScaled(std::span<double> target, double factor, std::span<const double> source) {
-#pragma omp simd
-    for (std::size_t k = 0; k < target.size(); ++k) target[k] += factor * source[k];
+    AddScaled(source.data(), factor, target.data(), std::ssize(target));
 }
 
 inline void Scale(std::span<double> target, double factor) {
     for (double& value : target) value *= factor;
+}
+
+inline bool AllFinite(std::span<const double> values) {
+    return AllFinite(values.data(), std::ssize(values));
 }
 
 /// Block `index`, from 0, of an array of blocks of the given size.

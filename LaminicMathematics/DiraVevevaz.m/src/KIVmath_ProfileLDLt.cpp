@@ -49,5 +49,5 @@ int KIVmath_ProfileLDLtSolve(const KIVmath_Vector& profile, KIVmath_Vector& b, c
     }
     for (int col = n; col >= 2; --col)
         for (int row = FirstRow(diag, col); row < col; ++row) b(row) -= term(row, col) * b(col);
-    return 0;
+    return n < 1 || kiv::AllFinite(&b(1), n) ? 0 : 1;
 }

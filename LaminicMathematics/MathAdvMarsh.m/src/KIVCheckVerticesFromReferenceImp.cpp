@@ -26,7 +26,7 @@ public:
         double distance = std::numeric_limits<double>::infinity(); // and stays so for a vertex that is not finite
         for (const KIVMathPlane& plane : _planes) distance = std::min(distance, plane.DistanceTo(vertex));
         _maxDistance = std::max(_maxDistance, distance);
-        if (distance <= _tolerance) return 0;
+        if (distance <= _tolerance && std::isfinite(distance)) return 0;
         ++_nbFailures;
         return -1;
     }

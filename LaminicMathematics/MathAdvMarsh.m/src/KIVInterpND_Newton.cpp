@@ -38,6 +38,7 @@ public:
 
     int Run() {
         KIVZMDOutput::GetOut() << "##################  IndexCoords = " << _component << '\n';
+        const Vector targets = _x;
         _previous = _current = Criterion(_x);
         UpdateGradient();
         if (_slope <= kMinGradient && RestoreNorm()) UpdateGradient();
@@ -47,6 +48,8 @@ public:
             KIVZMDOutput::GetOut() << "Erreur dans Newton: le crit\350re augmente\n";
             return KIV_REPORT_NULL(kiv::kNullInput);
         }
+        // A high norm of small residuals is so flat that the iteration can stop on a step that made things worse.
+        if (Criterion(_x) > Criterion(targets)) _x = targets;
         Store();
         return 0;
     }
@@ -166,7 +169,8 @@ int KIVInterpND::Newton() try {
         _computedValues.clear();
         for (const int sample : _subSet)
             _computedValues.insert(_computedValues.end(), TargetOf(sample), TargetOf(sample) + _valueDimension);
-        return 0;
+        const bool finite = kiv::AllFinite(_computedValues.data(), std::ssize(_computedValues));
+        return finite ? 0 : KIV_REPORT_NULL(kiv::kNullInput);
     }
     for (int component = 0; component < _valueDimension; ++component) {
         ComputeSampleValues(component);

@@ -2,6 +2,7 @@
 
 #include "KIVMathReport.h"
 #include "KIVZMDOutput.h"
+#include "VectorKernels.h"
 
 namespace {
 
@@ -98,10 +99,10 @@ int KIVInterpOptimData::GetPointsForAlpha(double alpha, const double*& points) {
     }
     for (std::size_t j = 0; j < std::size_t(_nbPoints); ++j) {
         const double weight = _exponents.empty() ? alpha : std::pow(alpha, _exponents[j]);
-        if (!std::isfinite(weight)) return KIV_REPORT_NULL(kiv::kNullInput);
         for (std::size_t k = 3 * j; k < 3 * j + 3; ++k)
             _blendedPoints[k] = (1 - weight) * _points0[k] + weight * _points1[k];
     }
+    if (!kiv::AllFinite(_blendedPoints.data(), std::ssize(_blendedPoints))) return KIV_REPORT_NULL(kiv::kNullInput);
     points = _blendedPoints.data();
     return 0;
 }

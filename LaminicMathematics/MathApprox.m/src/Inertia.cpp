@@ -1,5 +1,6 @@
 #include "Inertia.h"
 
+#include "KIVCompensatedSum.h"
 #include "KIVError.h"
 #include "KIVTolerance.h"
 #include "KIVZMDOutput.h"
@@ -15,17 +16,9 @@ constexpr double kEqualSpread = 0.01; // relative gap between the two largest ei
 /// The sum of a vector or matrix term over the points, by Kahan's method when the mode asks for it.
 template <class Value, class Term>
 Value SumOver(std::span<const KIVMathPoint> points, Value zero, int mode, Term term) {
-    Value sum = zero, excess = zero;
-    if (mode < kCompensatedMode) {
-        for (const KIVMathPoint& point : points) sum += term(point);
-        return sum;
-    }
-    for (const KIVMathPoint& point : points) {
-        const Value corrected = term(point) - excess;
-        const Value next = sum + corrected;
-        excess = (next - sum) - corrected;
-        sum = next;
-    }
+    if (mode >= kCompensatedMode) return kiv::CompensatedSum(points, zero, term);
+    Value sum = zero;
+    for (const KIVMathPoint& point : points) sum += term(point);
     return sum;
 }
 

@@ -42,11 +42,12 @@ KIVMathVector MeanDirection(const KIVMathSetOfVectors& vectors) {
     return kiv::UnitOrX(std::accumulate(vectors.begin(), vectors.end(), KIVMathVector()));
 }
 
-/// The vectors that differ from all those kept before them.
+/// The vectors that differ from all those kept before them. A zero one is left out: nothing would differ from it.
 template <class Differ>
 KIVMathSetOfVectors Distinct(const KIVMathSetOfVectors& vectors, Differ differ) {
     KIVMathSetOfVectors kept;
     for (const KIVMathVector& v : vectors) {
+        if (v.SquareNorm() == 0) continue;
         if (std::all_of(kept.begin(), kept.end(), [&](const KIVMathVector& k) { return differ(k, v); }))
             kept.push_back(v);
     }
@@ -161,6 +162,7 @@ void KIVBuildAveragePlaneImp::FromNormals(KIVMathSetOfVectors* normals, KIVMathS
     const KIVMathSetOfVectors distinct = Distinct(
         *normals, [&](const KIVMathVector& a, const KIVMathVector& b) { return a.Cross(b).Norm() > tolerance; });
     if (_verbose) out << "Taille de N is " << distinct.size() << '\n';
+    if (distinct.empty()) return;
 
     KIVMathVector mean = MeanDirection(distinct);
     _maxAngle = LargestAngle(mean, distinct);

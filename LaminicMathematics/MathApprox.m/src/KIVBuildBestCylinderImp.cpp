@@ -96,6 +96,7 @@ void KIVBuildBestCylinderImp::GetExtent(double& minAngle, double& maxAngle, doub
     maxParam = -kNoParameter;
     const KIVMathLine axis = GetAxis();
     for (const KIVMathPoint& point : _points) {
+        if (!point.IsFinite()) continue;
         const double angle = _reference.GetAngleTo(point - axis.Project(point), _direction);
         const double parameter = axis.GetParameter(point);
         minAngle = std::min(minAngle, angle);

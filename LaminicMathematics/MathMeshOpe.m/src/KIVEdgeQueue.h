@@ -13,6 +13,8 @@ public:
 
     bool IsEmpty() const { return _heap.empty(); }
     Record GetFirst() const { return _heap.front(); }
+    /// Null when the edge has no record. Valid until the queue changes.
+    const Record* Find(int edge) const { return _places[edge] == kAbsent ? nullptr : &_heap[_places[edge]]; }
 
     /// Replaces the record of the same edge.
     void Add(const Record& record) {

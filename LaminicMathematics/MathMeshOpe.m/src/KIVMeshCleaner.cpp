@@ -41,6 +41,7 @@ void KIVMeshCleaner::SetMinimumEdgeLength(double length) {
 int KIVMeshCleaner::Run(double tolerance, bool compact) {
     if (!_mesh) return KIV_REPORT_NULL(kiv::kFailure);
     if (_topologyStatus != 0) return _topologyStatus; // a partial topology knows no border, and would eat it
+    if (!HasFinitePositions()) return KIV_REPORT("FAILED", kMeshFailure);
 
     _validator.reset(new (std::nothrow) KIVPolyBarCollapseOper(_mesh));
     if (_validator) {
@@ -66,6 +67,14 @@ int KIVMeshCleaner::BuildTopology() {
             return KIV_REPORT("No Manifold", kMeshFailure);
     _topology.BuildBoundarySet();
     return 0;
+}
+
+// The triangles of any other would pass every test of a collapse. One that cannot be read is left to the passes.
+bool KIVMeshCleaner::HasFinitePositions() const {
+    KIVMathPoint position;
+    for (int slot = 0; slot < _topology.NbSlots(); ++slot)
+        if (ReadPosition(_topology.GetVertex(slot), position) && !position.IsFinite()) return false;
+    return true;
 }
 
 int KIVMeshCleaner::Clean(double tolerance) {
@@ -98,11 +107,6 @@ int KIVMeshCleaner::RemoveUnusedVertices() {
 bool KIVMeshCleaner::IsKept(int vertex) const {
     return _topology.IsOnBoundary(vertex) || _frozen.contains(vertex) ||
            (_clusters && _clusters->IsLastOfCluster(vertex));
-}
-
-// A position that is not finite counts as unreadable: its triangles would pass every test of a collapse.
-bool KIVMeshCleaner::ReadPosition(int vertex, KIVMathPoint& position) const {
-    return _mesh->GetPosition(vertex, position) == 0 && position.IsFinite();
 }
 
 bool KIVMeshCleaner::ReadPoints(KIVMeshFacet& facet) const {

@@ -37,11 +37,12 @@ private:
     };
 
     int BuildTopology();
+    bool HasFinitePositions() const;
     int Clean(double tolerance);
     int CompactMesh();
     int RemoveUnusedVertices();
     bool IsKept(int vertex) const;
-    bool ReadPosition(int vertex, KIVMathPoint& position) const;
+    bool ReadPosition(int vertex, KIVMathPoint& position) const { return _mesh->GetPosition(vertex, position) == 0; }
     bool ReadPoints(KIVMeshFacet& facet) const;
     bool ReadFacet(int triangle, KIVMeshFacet& facet) const;
     int GetOppositeVertices(const Edge& edge, int& a, int& b) const;
@@ -71,17 +72,18 @@ private:
     // KIVMeshCleaner_CollapsePass.cpp
 
     enum class Criterion { Distance, Area };
-    struct Move;
-    struct Choice;
     struct CollapseCandidate;
     struct CollapseState;
 
     int CollapsePass(Criterion criterion, double tolerance);
     int TryCollapse(const CollapseCandidate& candidate, CollapseState& state);
-    void RecomputeCollapseCandidates(std::span<const Spoke> ring, CollapseState& state, double previous) const;
-    void ChooseCollapse(int edge, CollapseState& state, double previous) const;
-    Move GetMove(int vertex, const Spoke& along, CollapseState& state) const;
+    void ChooseBeforeRelocation(int kept, std::span<const Spoke> ring, CollapseState& state) const;
+    void RecomputeCollapseCandidates(std::span<const Spoke> ring, CollapseState& state, double collapsedCost) const;
+    void AddCollapseCandidate(int edge, CollapseState& state, double previous, bool putOff) const;
+    void ChooseCollapse(CollapseCandidate candidate, CollapseState& state, double previous) const;
+    double GetMoveCost(int vertex, const Spoke& along, CollapseState& state) const;
     void CostMovesOf(int vertex, CollapseState& state) const;
+    double ComputeCollapseCost(const KIVVertexFan& moved, int onto, const CollapseState& state) const;
     bool ReadFan(int vertex, CollapseState& state) const;
     bool IsPinned(int vertex, int target, CollapseState& state) const;
     bool IsCollapseValid(const Edge& edge) const;

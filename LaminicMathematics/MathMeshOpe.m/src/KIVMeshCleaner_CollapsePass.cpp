@@ -12,61 +12,31 @@ constexpr std::size_t kMinHubDegree = 24;
 
 } // namespace
 
-/// The move of one end of an edge onto the other.
-///
-/// Large flat faces grow hubs, vertices of hundreds of edges, and to cost all the moves of one after each collapse
-/// beside it takes the square of that. So the move of a hub is costed only if its edge comes to the head of the queue,
-/// from the fan as it was when the edge was judged: the result is the same.
-struct KIVMeshCleaner::Move {
-    double cost = kRefused;
-    std::shared_ptr<const KIVVertexFan> hub{}; // set when the costing is put off
-    KIVVertexFan::Target target{};
-};
-
-struct KIVMeshCleaner::Choice {
-    std::array<Move, 2> moves; // of the first and of the second end
-    double previous;           // minus a deviation that counts against the tolerance, or 0
-};
-
 /// The highest cost goes first, then the larger key.
+///
+/// On a flat face all costs are 0, so one vertex after the other joins a hub of hundreds of edges, and each collapse
+/// has all the edges around that hub judged again. As no cost by distance is above 0, they are queued at 0 with their
+/// choice put off. Most are judged again before they come to the head, and so are never costed; the result is the same.
 struct KIVMeshCleaner::CollapseCandidate {
+    enum Direction : char { kRemoveFirst, kRemoveSecond, kNotChosen };
+
     double cost;
     Key key;
     int edge;
-    bool removeFirst;
-    std::shared_ptr<const Choice> putOff; // when set, the cost is only an upper bound
+    Direction direction;
+    bool keptFirst; // when the edge was judged: a vertex may become the last of its cluster since
+    bool keptSecond;
 
     std::partial_ordering operator<=>(const CollapseCandidate&) const = default;
 };
 
 /// What a pass knows. The cost of moving a vertex depends on its own triangles alone, so it is kept until they change:
-/// most edges that are judged again after a collapse have an end that it did not touch.
+/// most edges that are judged again after a collapse have an end that it did not touch. Of a hub, whose moves would
+/// take the square of its degree to cost, the triangles are kept instead.
 struct KIVMeshCleaner::CollapseState {
     CollapseState(const KIVMeshTopology& topology, Criterion passCriterion, double passTolerance)
         : criterion(passCriterion), tolerance(passTolerance), candidates(topology.NbEdges()), costs(topology.NbEdges()),
           costed(topology.NbSlots()), hubs(topology.NbSlots()) {}
-
-    double ComputeCollapseCost(const KIVVertexFan& moved, const KIVVertexFan::Target& target) const {
-        double value;
-        if (criterion == Criterion::Area) {
-            if (moved.AreaCriterion(target, tolerance, value)) return value;
-        } else if (moved.DistanceCriterion(target, tolerance, value) && moved.KeepsOrientation(target)) {
-            return -value;
-        }
-        return kRefused;
-    }
-
-    /// Queues the edge in its better direction, or takes it off the queue when neither end may go.
-    void Queue(int edge, const Key& key, const Choice& choice) {
-        const auto costOf = [&](const Move& move) {
-            const double cost = move.hub ? ComputeCollapseCost(*move.hub, move.target) : move.cost;
-            return choice.previous < 0 && -cost - choice.previous > tolerance ? kRefused : cost;
-        };
-        const double first = costOf(choice.moves[0]), second = costOf(choice.moves[1]);
-        if (first == kRefused && second == kRefused) return candidates.Remove(edge);
-        const bool removeFirst = first > second;
-        candidates.Add({std::max(first, second), key, edge, removeFirst, nullptr});
-    }
 
     void Forget(int slot) {
         costed[slot] = false;
@@ -76,32 +46,35 @@ struct KIVMeshCleaner::CollapseState {
     Criterion criterion;
     double tolerance;
     KIVEdgeQueue<CollapseCandidate, std::greater<>> candidates;
-    std::vector<std::array<double, 2>> costs;              // by edge, of moving its first and its second end
-    std::vector<char> costed;                              // by vertex slot: its entries in `costs` or `hubs` hold
-    std::vector<std::shared_ptr<const KIVVertexFan>> hubs; // by vertex slot
-    KIVVertexFan fan;                                      // the one read last
+    bool anyPutOff = false;
+    std::vector<std::array<double, 2>> costs;        // by edge, of moving its first and its second end
+    std::vector<char> costed;                        // by vertex slot: its entries in `costs` or `hubs` hold
+    std::vector<std::unique_ptr<KIVVertexFan>> hubs; // by vertex slot
+    KIVVertexFan fan;                                // the one read last
     std::vector<int> fanTriangles;
 };
 
 int KIVMeshCleaner::CollapsePass(Criterion criterion, double tolerance) {
     CollapseState state(_topology, criterion, tolerance);
-    for (int edge = 0; edge < _topology.NbEdges(); ++edge) ChooseCollapse(edge, state, 0);
+    for (int edge = 0; edge < _topology.NbEdges(); ++edge) AddCollapseCandidate(edge, state, 0, false);
 
     while (!state.candidates.IsEmpty()) {
         const CollapseCandidate best = state.candidates.GetFirst();
+        if (best.direction == CollapseCandidate::kNotChosen) {
+            ChooseCollapse(best, state, 0);
+            continue;
+        }
         state.candidates.Remove(best.edge);
-        if (best.putOff)
-            state.Queue(best.edge, best.key, *best.putOff);
-        else if (const int code = TryCollapse(best, state))
-            return code;
+        if (const int code = TryCollapse(best, state)) return code;
     }
     return 0;
 }
 
 /// A candidate that is refused is no failure: it comes back when a collapse nearby has it judged again.
 int KIVMeshCleaner::TryCollapse(const CollapseCandidate& candidate, CollapseState& state) {
-    const int removed = candidate.removeFirst ? candidate.key.first : candidate.key.second;
-    const int kept = candidate.removeFirst ? candidate.key.second : candidate.key.first;
+    const bool removeFirst = candidate.direction == CollapseCandidate::kRemoveFirst;
+    const int removed = removeFirst ? candidate.key.first : candidate.key.second;
+    const int kept = removeFirst ? candidate.key.second : candidate.key.first;
     if (IsPinned(removed, kept, state) || !IsCollapseValid(_topology.GetEdge(candidate.edge))) return 0;
     if (_validator) {
         KIVMathPoint position;
@@ -113,60 +86,95 @@ int KIVMeshCleaner::TryCollapse(const CollapseCandidate& candidate, CollapseStat
     const std::vector<Spoke> ring(_topology.GetSpokes(removed).begin(), _topology.GetSpokes(removed).end());
     if (ring.front().other == kNone) return KIV_REPORT("No Other vertex", kNoOtherVertex);
     const bool keptStays = !_optimalPositioning || IsPinned(kept, removed, state);
-    if (const int code = Collapse(candidate.edge, candidate.removeFirst, keptStays)) return code;
+    if (!keptStays && state.anyPutOff) ChooseBeforeRelocation(kept, ring, state);
+    if (const int code = Collapse(candidate.edge, removeFirst, keptStays)) return code;
 
     state.Forget(_topology.GetSlot(removed));
     for (const Spoke& spoke : ring) {
-        state.candidates.Remove(spoke.edge);
+        if (!_topology.GetEdge(spoke.edge).IsInterior()) state.candidates.Remove(spoke.edge); // folded away
         state.Forget(_topology.GetSlot(spoke.other));
     }
     if (!keptStays)
         for (const Spoke& spoke : _topology.GetSpokes(kept)) state.Forget(_topology.GetSlot(spoke.other));
-    RecomputeCollapseCandidates(ring, state, _conservative ? candidate.cost : 0);
+    RecomputeCollapseCandidates(ring, state, candidate.cost);
     return 0;
 }
 
-void KIVMeshCleaner::RecomputeCollapseCandidates(std::span<const Spoke> ring, CollapseState& state,
-                                                 double previous) const {
-    for (const Spoke& neighbour : ring)
-        for (const Spoke& spoke : _topology.GetSpokes(neighbour.other)) ChooseCollapse(spoke.edge, state, previous);
+/// An edge next to the kept vertex that is not judged again keeps the cost that it had before that vertex moved.
+void KIVMeshCleaner::ChooseBeforeRelocation(int kept, std::span<const Spoke> ring, CollapseState& state) const {
+    const auto isInRing = [&](int vertex) { return std::ranges::binary_search(ring, vertex, {}, &Spoke::other); };
+    for (const Spoke& neighbour : _topology.GetSpokes(kept)) {
+        if (isInRing(neighbour.other)) continue;
+        for (const Spoke& spoke : _topology.GetSpokes(neighbour.other)) {
+            if (spoke.other == kept || isInRing(spoke.other)) continue;
+            const CollapseCandidate* queued = state.candidates.Find(spoke.edge);
+            if (queued && queued->direction == CollapseCandidate::kNotChosen) ChooseCollapse(*queued, state, 0);
+        }
+    }
 }
 
-void KIVMeshCleaner::ChooseCollapse(int edge, CollapseState& state, double previous) const {
+void KIVMeshCleaner::RecomputeCollapseCandidates(std::span<const Spoke> ring, CollapseState& state,
+                                                 double collapsedCost) const {
+    const bool putOff = state.criterion == Criterion::Distance && collapsedCost == 0;
+    state.anyPutOff |= putOff;
+    for (const Spoke& neighbour : ring)
+        for (const Spoke& spoke : _topology.GetSpokes(neighbour.other))
+            AddCollapseCandidate(spoke.edge, state, _conservative ? collapsedCost : 0, putOff);
+}
+
+void KIVMeshCleaner::AddCollapseCandidate(int edge, CollapseState& state, double previous, bool putOff) const {
     const Edge& judged = _topology.GetEdge(edge);
     if (!judged.IsInterior() || judged.key.first == kNone) return;
-    const auto [first, second] = judged.key;
-    Choice choice{{GetMove(first, {second, edge}, state), GetMove(second, {first, edge}, state)}, previous};
-    if (choice.moves[0].hub || choice.moves[1].hub)
-        state.candidates.Add({0, judged.key, edge, false, std::make_shared<Choice>(std::move(choice))});
+    const CollapseCandidate candidate{
+        0, judged.key, edge, CollapseCandidate::kNotChosen, IsKept(judged.key.first), IsKept(judged.key.second)};
+    if (putOff && !(candidate.keptFirst && candidate.keptSecond))
+        state.candidates.Add(candidate);
     else
-        state.Queue(edge, judged.key, choice);
+        ChooseCollapse(candidate, state, previous);
 }
 
-KIVMeshCleaner::Move KIVMeshCleaner::GetMove(int vertex, const Spoke& along, CollapseState& state) const {
-    if (IsKept(vertex)) return {};
+/// Queues the edge in its better direction, or takes it off the queue when neither end may go. `previous` is minus a
+/// deviation that counts against the tolerance, or 0.
+void KIVMeshCleaner::ChooseCollapse(CollapseCandidate candidate, CollapseState& state, double previous) const {
+    const auto costOf = [&](bool kept, int vertex, int target) {
+        const double cost = kept ? kRefused : GetMoveCost(vertex, {target, candidate.edge}, state);
+        return previous < 0 && -cost - previous > state.tolerance ? kRefused : cost;
+    };
+    const double first = costOf(candidate.keptFirst, candidate.key.first, candidate.key.second);
+    const double second = costOf(candidate.keptSecond, candidate.key.second, candidate.key.first);
+    if (first == kRefused && second == kRefused) return state.candidates.Remove(candidate.edge);
+    candidate.cost = std::max(first, second);
+    candidate.direction = first > second ? CollapseCandidate::kRemoveFirst : CollapseCandidate::kRemoveSecond;
+    state.candidates.Add(candidate);
+}
+
+double KIVMeshCleaner::GetMoveCost(int vertex, const Spoke& along, CollapseState& state) const {
     const int slot = _topology.GetSlot(vertex);
     if (!std::exchange(state.costed[slot], true)) CostMovesOf(vertex, state);
-    if (!state.hubs[slot]) return {state.costs[along.edge][vertex > along.other]};
-    KIVMathPoint position;
-    if (!ReadPosition(along.other, position)) return {};
-    return {kRefused, state.hubs[slot], {along.other, position}};
+    return state.hubs[slot] ? ComputeCollapseCost(*state.hubs[slot], along.other, state)
+                            : state.costs[along.edge][vertex > along.other];
 }
 
 void KIVMeshCleaner::CostMovesOf(int vertex, CollapseState& state) const {
     const std::span<const Spoke> spokes = _topology.GetSpokes(vertex);
     const bool readable = ReadFan(vertex, state);
-    if (readable && spokes.size() >= kMinHubDegree && state.criterion == Criterion::Distance) { // area has no bound
-        state.hubs[_topology.GetSlot(vertex)] = std::make_shared<KIVVertexFan>(state.fan);
+    if (readable && spokes.size() >= kMinHubDegree && state.criterion == Criterion::Distance) {
+        state.hubs[_topology.GetSlot(vertex)] = std::make_unique<KIVVertexFan>(state.fan);
         return;
     }
-    for (const Spoke& spoke : spokes) {
-        KIVMathPoint position;
+    for (const Spoke& spoke : spokes)
         state.costs[spoke.edge][vertex > spoke.other] =
-            readable && ReadPosition(spoke.other, position)
-                ? state.ComputeCollapseCost(state.fan, {spoke.other, position})
-                : kRefused;
-    }
+            readable ? ComputeCollapseCost(state.fan, spoke.other, state) : kRefused;
+}
+
+double KIVMeshCleaner::ComputeCollapseCost(const KIVVertexFan& moved, int onto, const CollapseState& state) const {
+    KIVVertexFan::Target target{onto, {}};
+    if (!ReadPosition(onto, target.point)) return kRefused;
+    double value;
+    if (state.criterion == Criterion::Area)
+        return moved.AreaCriterion(target, state.tolerance, value) ? value : kRefused;
+    return moved.DistanceCriterion(target, state.tolerance, value) && moved.KeepsOrientation(target) ? -value
+                                                                                                     : kRefused;
 }
 
 bool KIVMeshCleaner::ReadFan(int vertex, CollapseState& state) const {
@@ -181,8 +189,9 @@ bool KIVMeshCleaner::ReadFan(int vertex, CollapseState& state) const {
 
 bool KIVMeshCleaner::IsPinned(int vertex, int target, CollapseState& state) const {
     KIVMathPoint position;
-    return IsKept(vertex) || !ReadFan(vertex, state) || !ReadPosition(target, position) ||
-           !state.fan.KeepsOrientation({target, position});
+    if (IsKept(vertex) || !ReadPosition(target, position)) return true;
+    if (const auto& hub = state.hubs[_topology.GetSlot(vertex)]) return !hub->KeepsOrientation({target, position});
+    return !ReadFan(vertex, state) || !state.fan.KeepsOrientation({target, position});
 }
 
 /// The link condition: the ends have no common neighbour but the two opposite vertices, and close no tetrahedron.

@@ -92,5 +92,6 @@ void KIVMeshTopology::DetachEnds(int edge) {
     for (const auto& [vertex, other] : {key, Key{key.second, key.first}}) {
         std::vector<Spoke>& spokes = _stars[GetSlot(vertex)].spokes;
         spokes.erase(LowerBound(spokes, other));
+        if (spokes.empty()) spokes.shrink_to_fit(); // on a flat face, every vertex is a hub before it goes
     }
 }

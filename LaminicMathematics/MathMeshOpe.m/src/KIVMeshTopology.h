@@ -59,6 +59,7 @@ public:
         const std::size_t guess = static_cast<unsigned>(vertex) - static_cast<unsigned>(_lowestVertex);
         return guess < _stars.size() && _stars[guess].vertex == vertex ? static_cast<int>(guess) : SearchSlot(vertex);
     }
+    int GetVertex(int slot) const { return _stars[slot].vertex; }
     /// Valid until the edges of that vertex change.
     std::span<const Spoke> GetSpokes(int vertex) const {
         const int slot = GetSlot(vertex);

@@ -81,6 +81,10 @@ private:
         bool isSineLaw; // else a sum of angles
         double target;
     };
+    struct RowFamily {
+        bool isInterior;
+        bool isSineLaw;
+    };
     /// The rows of a vertex, each of which may be kNone.
     struct VertexRows {
         int angleSum = kNone;
@@ -157,14 +161,17 @@ private:
     int ComputeStep();
     void LinearSolveBlocks(std::span<double> values) const;
     void LinearSolveMultipliers(const double* multiplierStep, std::span<double> out) const;
-    void AcceptOrRejectStep();
+    bool AcceptOrRejectStep();
     int EndWithoutConvergence(int iteration) const;
 
     // Checks and measures
     int CheckNewtonConstraints(int iteration, bool* allOk) const;
     void CheckTriangleConstraints(bool& ok) const;
-    int CheckVertexConstraints(std::string_view label, std::span<const ConstraintRow> rows, bool isSineLaw,
-                               bool& ok) const;
+    int CheckPlanarityConstraints(bool& ok) const;
+    int CheckReconstructionConstraints(bool& ok) const;
+    int CheckAnglesConstraints(bool& ok) const;
+    int CheckRatioConstraints(bool& ok) const;
+    int CheckVertexConstraints(std::string_view label, RowFamily family, bool& ok) const;
     int RatioAroundVertex(int vertex, std::span<const double> angles, double& sum) const;
     int ComputeMaxAngleDeviation(std::span<const double> angles, double& maxDegrees) const;
     int ComputeMaxRatioDeviation(std::span<const double> angles, double& deviation) const;

@@ -57,20 +57,16 @@ int KIVParamImplementation::CheckNewtonConstraints(int iteration, bool* allOk) c
         KIVZMDOutput::GetOut() << " ITER : " << iteration << '\n';
         DumpAngleDeviation();
     }
-    const auto interior = std::span(_Rows).first(2 * _Mesh.GetNbInteriorVertices());
-    const auto boundary = std::span(_Rows).subspan(interior.size());
     bool ok = true;
     CheckTriangleConstraints(ok);
-    if (CheckVertexConstraints(" - Planarity Constraints ", interior, false, ok) != 0 ||
-        CheckVertexConstraints(" - Reconstruction Constraints ", interior, true, ok) != 0 ||
-        CheckVertexConstraints(" - Angles Constraints ", boundary, false, ok) != 0 ||
-        CheckVertexConstraints(" - Ratio Constraints ", boundary, true, ok) != 0)
+    if (CheckPlanarityConstraints(ok) != 0 || CheckReconstructionConstraints(ok) != 0 ||
+        CheckAnglesConstraints(ok) != 0 || CheckRatioConstraints(ok) != 0)
         return kFailure;
     if (allOk) *allOk = ok;
     return 0;
 }
 
-/// Clears the flag when a constraint is not met.
+/// Like the checks that follow, clears the flag when a constraint is not met.
 void KIVParamImplementation::CheckTriangleConstraints(bool& ok) const {
     Deviations deviations(kAngleToleranceRatio * _MinOptimalAngle);
     for (int corner = 0; corner < _NbAngles; corner += 3)
@@ -81,12 +77,27 @@ void KIVParamImplementation::CheckTriangleConstraints(bool& ok) const {
     _Mesh.DumpTriangle(deviations.GetWorstPlace());
 }
 
-/// The same for those of the rows that are of one kind.
-int KIVParamImplementation::CheckVertexConstraints(std::string_view label, std::span<const ConstraintRow> rows,
-                                                   bool isSineLaw, bool& ok) const {
+int KIVParamImplementation::CheckPlanarityConstraints(bool& ok) const {
+    return CheckVertexConstraints(" - Planarity Constraints ", {.isInterior = true, .isSineLaw = false}, ok);
+}
+
+int KIVParamImplementation::CheckReconstructionConstraints(bool& ok) const {
+    return CheckVertexConstraints(" - Reconstruction Constraints ", {.isInterior = true, .isSineLaw = true}, ok);
+}
+
+int KIVParamImplementation::CheckAnglesConstraints(bool& ok) const {
+    return CheckVertexConstraints(" - Angles Constraints ", {.isInterior = false, .isSineLaw = false}, ok);
+}
+
+int KIVParamImplementation::CheckRatioConstraints(bool& ok) const {
+    return CheckVertexConstraints(" - Ratio Constraints ", {.isInterior = false, .isSineLaw = true}, ok);
+}
+
+int KIVParamImplementation::CheckVertexConstraints(std::string_view label, RowFamily family, bool& ok) const {
+    const bool isSineLaw = family.isSineLaw;
     Deviations deviations(isSineLaw ? kSineLawTolerance : kAngleToleranceRatio * _MinOptimalAngle);
-    for (const ConstraintRow& row : rows) {
-        if (row.isSineLaw != isSineLaw) continue;
+    for (const ConstraintRow& row : _Rows) {
+        if (row.isSineLaw != isSineLaw || _Mesh.IsInterior(row.vertex) != family.isInterior) continue;
         double sum = 0;
         if (isSineLaw) {
             if (const int code = RatioAroundVertex(row.vertex, GetAngles(), sum)) return code;

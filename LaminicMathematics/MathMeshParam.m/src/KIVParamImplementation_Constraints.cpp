@@ -114,7 +114,8 @@ int KIVParamImplementation::Compute2DAnglesFromPositions() {
     return 0;
 }
 
-/// The loop with the most vertices, which counts as the outer one; null unless there are several loops.
+/// The loop with the most vertices, which counts as the outer one; null unless there are several loops. That is
+/// ambiguous when another has as many, or a larger perimeter, as around a finely cut hole.
 const std::vector<int>* KIVParamImplementation::GetLongestLoop(bool& ambiguous) const {
     if (_Mesh.GetNbBoundaries() < 2) return nullptr;
     const std::vector<int>* longest = &_Mesh.GetNthBoundary(1);
@@ -123,6 +124,7 @@ const std::vector<int>* KIVParamImplementation::GetLongestLoop(bool& ambiguous) 
         if (loop.size() >= longest->size()) ambiguous = loop.size() == longest->size();
         if (loop.size() > longest->size()) longest = &loop;
     }
+    if (longest != &GetLoopOfLargestPerimeter()) ambiguous = true;
     return longest;
 }
 

@@ -48,6 +48,9 @@ public:
         return false;
     }
 
+    /// After a rejected step the norm hardly changes, however far the solution is: that must not pass for convergence.
+    void ForgetPreviousNorm() { _previousNorm = -1; }
+
 private:
     static constexpr double kCoarseEpsilon = 1e-8;
     static constexpr double kEpsilon = 1e-12;
@@ -97,7 +100,7 @@ int KIVParamImplementation::NewtonMethod(KIVZMDProgressBar* bar) {
             if (const int code = ComputeStep()) return code;
             ++iteration;
             if (IsInterrupted(bar, std::min(kProgressPerIteration * iteration, 100.0))) return kStopped;
-            AcceptOrRejectStep();
+            if (!AcceptOrRejectStep()) convergence.ForgetPreviousNorm();
             if (iteration >= maxIterations) return EndWithoutConvergence(iteration);
         }
         out << '\n';
@@ -244,7 +247,7 @@ void KIVParamImplementation::LinearSolveMultipliers(const double* multiplierStep
 }
 
 /// A step that makes some angles too small is not taken; those angles are held more firmly instead.
-void KIVParamImplementation::AcceptOrRejectStep() {
+bool KIVParamImplementation::AcceptOrRejectStep() {
     bool accepted = true;
     for (int corner = 0; corner < _NbAngles; ++corner) {
         const double candidate = _X[corner] + _F[corner];
@@ -254,6 +257,7 @@ void KIVParamImplementation::AcceptOrRejectStep() {
         if (_DebugLevel >= 2) KIVZMDOutput::GetOut() << " Angle petit : " << corner << ", " << candidate << '\n';
     }
     if (accepted) kiv::AddScaled(_F.data(), 1, _X.data(), std::ssize(_X));
+    return accepted;
 }
 
 /// Angles that are not optimal will do if they meet the constraints.

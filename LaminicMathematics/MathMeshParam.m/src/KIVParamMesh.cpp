@@ -23,7 +23,7 @@ int KIVParamMesh::SetMesh(const int* triangles, const int* neighbours, const dou
     _triangles = {triangles, triangles + nbCorners};
     _neighbours = {neighbours, neighbours + nbCorners};
     _coordinates = coordinates;
-    _marks.assign(nbVertices, 0);
+    _isInterior.assign(nbVertices, true);
     _boundaries.reset();
     for (int vertex = 0; vertex < nbVertices; ++vertex) _box.AddInside(GetPoint(vertex));
     ListCorners();
@@ -44,12 +44,9 @@ void KIVParamMesh::MarkVertices() {
     _nbInteriorVertices = GetNbVertices();
     for (int corner = 0; corner < GetNbCorners(); ++corner) {
         if (GetNeighbour(corner) != kNone) continue;
-        _marks[GetVertex(corner)] = _marks[GetVertex(Next(corner))] = kNone;
+        _isInterior[GetVertex(corner)] = _isInterior[GetVertex(Next(corner))] = false;
         --_nbInteriorVertices;
     }
-    int rank = 0;
-    for (int vertex = 0; vertex < GetNbVertices(); ++vertex)
-        if (IsInterior(vertex) && !GetCornersOfVertex(vertex).empty()) _marks[vertex] = 2 * rank++;
 }
 
 int KIVParamMesh::FindCorner(int triangle, int vertex) const {

@@ -18,7 +18,7 @@
 class KIVParamMesh {
 public:
     using UVPoints = std::span<const KIVMathPoint2D>;
-    static constexpr int kNone = -1; ///< the neighbour across a boundary edge, and the mark of a boundary vertex
+    static constexpr int kNone = -1; ///< the neighbour across a boundary edge
 
     static int Next(int corner) { return corner % 3 == 2 ? corner - 2 : corner + 1; }
     static int Previous(int corner) { return corner % 3 == 0 ? corner + 2 : corner - 1; }
@@ -28,7 +28,7 @@ public:
                 int nbVertices);
 
     bool IsEmpty() const { return _triangles.empty(); }
-    int GetNbVertices() const { return static_cast<int>(_marks.size()); }
+    int GetNbVertices() const { return static_cast<int>(_isInterior.size()); }
     int GetNbTriangles() const { return GetNbCorners() / 3; }
     int GetNbCorners() const { return static_cast<int>(_triangles.size()); }
     /// Exact on a mesh that passes both validations.
@@ -42,9 +42,7 @@ public:
     int GetNeighbour(int corner) const { return _neighbours[corner]; }
     std::span<const int> GetNeighbours(int triangle) const { return _neighbours.subspan(3 * triangle, 3); }
     bool HasVertex(int vertex) const { return vertex >= 0 && vertex < GetNbVertices(); }
-    bool IsInterior(int vertex) const { return _marks[vertex] != kNone; }
-    /// 0, 2, 4... for the interior vertices in increasing order.
-    int GetMark(int vertex) const { return _marks[vertex]; }
+    bool IsInterior(int vertex) const { return _isInterior[vertex]; }
     /// The corner of a triangle at a vertex, or kNone.
     int FindCorner(int triangle, int vertex) const;
     /// In increasing order.
@@ -117,7 +115,7 @@ private:
     KIVMathBox _box;
     std::vector<int> _cornerStarts; // where the corners of each vertex start in _corners
     std::vector<int> _corners;
-    std::vector<int> _marks;
+    std::vector<bool> _isInterior;
     int _nbInteriorVertices = 0;
     mutable std::optional<KIVParamMeshBoundaries> _boundaries;
 };

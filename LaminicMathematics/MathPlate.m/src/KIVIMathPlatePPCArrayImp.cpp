@@ -60,6 +60,11 @@ kiv::PlatePinpoints kiv::ReadPinpoints(const KIVIMathPlatePPCArray* array) {
     return pinpoints;
 }
 
+bool kiv::AreFinite(const PlatePinpoints& pinpoints) {
+    return std::ranges::all_of(pinpoints,
+                               [](const auto& ppc) { return ppc.Pnt2d().IsFinite() && ppc.Value().IsFinite(); });
+}
+
 KIVRef<KIVIMathPlatePPCArray> kiv::NewPinpointArray(std::span<const KIVMathPlatePinpointConstraint> pinpoints) {
     const int count = static_cast<int>(pinpoints.size());
     const auto array = NewPlateArray<KIVIMathPlatePPCArrayImp>(count);

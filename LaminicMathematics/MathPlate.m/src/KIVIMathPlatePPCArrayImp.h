@@ -47,6 +47,9 @@ const KIVIMathPlatePPCArray* PinpointsOf(const LinearArray& array, int index) {
 /// Copies of the constraints of an array; none for null.
 PlatePinpoints ReadPinpoints(const KIVIMathPlatePPCArray* array);
 
+/// Whether all their points and values are finite.
+bool AreFinite(const PlatePinpoints& pinpoints);
+
 /// A new array in which each of the constraints was set; null when there are none.
 KIVRef<KIVIMathPlatePPCArray> NewPinpointArray(std::span<const KIVMathPlatePinpointConstraint> pinpoints);
 

@@ -23,7 +23,7 @@ void TraceDefect(KIVMathPlateContact::Defect defect) {
 
 KIVIMathPlatePPCArray* CreatePinpointForm(const Conversion& conversion, double tolG1, double tolG2, double* tolerances,
                                           bool refined) {
-    if (conversion.Count() == 0) return nullptr;
+    if (conversion.Count() == 0 || !conversion.IsFinite()) return nullptr;
     auto* const array = kiv::HandOutPlateArray([&] { return kiv::NewPinpointArray(conversion.Pinpoints()); });
     if (array && tolerances)
         KIVMathPlateFE_GTCConstraint(conversion, tolG1, tolG2, refined).GetTolerances(tolerances, conversion.Count());
@@ -50,9 +50,10 @@ void ReleaseAndClear(Array*& array) {
 
 int HandOut(const KIVMathPlateFreeGtoCConstraint& conversion, KIVIMathPlatePPCArray*& ppcs,
             KIVIMathPlateLScalarCArray*& lscs) {
-    ppcs = conversion.CreatePinpoints();
-    lscs = conversion.CreateScalars();
-    return 0;
+    const bool isFinite = conversion.IsFinite();
+    ppcs = isFinite ? conversion.CreatePinpoints() : nullptr;
+    lscs = isFinite ? conversion.CreateScalars() : nullptr;
+    return isFinite ? 0 : kiv::kFailure;
 }
 
 } // namespace
@@ -83,7 +84,7 @@ int CreateTransverseConstraints(KIVIMathPlatePPCArray*& ppcs, KIVIMathPlateLXYZC
 
     try {
         const Conversion conversion(uv, d1S, d1T, d2S, d2T, direction, &transverse);
-        if (conversion.Count() != Conversion::kG2Count) return kiv::kFailure;
+        if (conversion.Count() != Conversion::kG2Count || !conversion.IsFinite()) return kiv::kFailure;
         auto firstOrder = kiv::NewPinpointArray(std::span(conversion.Pinpoints()).first(Conversion::kG1Count));
         auto secondOrder = NewTransverseConstraint(conversion);
         if (tolerances)
@@ -108,7 +109,7 @@ KIVIMathPlateLScalarCArray* CreateFreeGToCCArray(const KIVMathPoint2D& uv, const
         tolerances[1] = area / std::max(kMinLength, d1S.DV().Norm());
     }
     const KIVMathPlateFreeGtoCConstraint conversion(uv, d1S, d1T);
-    return conversion.HasScalars() ? conversion.CreateScalars() : nullptr;
+    return conversion.HasScalars() && conversion.IsFinite() ? conversion.CreateScalars() : nullptr;
 }
 
 int CreateFreeGToCCArray(KIVIMathPlatePPCArray*& ppcs, KIVIMathPlateLScalarCArray*& lscs, const KIVMathPoint2D& uv,

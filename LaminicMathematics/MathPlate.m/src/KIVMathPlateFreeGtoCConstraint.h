@@ -15,6 +15,7 @@ public:
                                    const KIVMathPlateD3& d3T, double weight);
 
     bool HasScalars() const { return !_free.empty(); }
+    bool IsFinite() const { return kiv::AreFinite(_fixed) && kiv::AreFinite(_free); }
 
     /// New arrays for the caller; null when they would be empty or memory runs out.
     KIVIMathPlatePPCArray* CreatePinpoints() const;

@@ -20,6 +20,7 @@ public:
     /// Of orders (1,0), (0,1), (2,0), (1,1), (0,2), as far as the conversion succeeded: none, two or five.
     const kiv::PlatePinpoints& Pinpoints() const { return _pinpoints; }
     int Count() const { return static_cast<int>(_pinpoints.size()); }
+    bool IsFinite() const { return kiv::AreFinite(_pinpoints) && std::isfinite(_transverse.Norm()); }
 
     const KIVMathPlateContact& Contact() const { return _contact; }
     const KIVMathPlateD1& SurfaceTangents() const { return _d1S; }

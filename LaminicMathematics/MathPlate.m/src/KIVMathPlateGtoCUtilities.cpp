@@ -5,8 +5,8 @@
 #include "KIVMathPlane.h"
 #include "KIVTolerance.h"
 #include "KIVZMDOutput.h"
+#include "VectorKernels.h"
 
-#include <numeric>
 #include <span>
 
 namespace {
@@ -14,9 +14,9 @@ namespace {
 constexpr double kParallelCosine = 0.999;
 constexpr double kOrthogonalCosine = 0.0175; // about a degree from a right angle
 
-/// True for NaN as well.
+/// True for NaN and infinity as well.
 bool IsNegligible(double size) {
-    return !(std::abs(size) >= KIVGetDefaultTolerance().GetEpsilon());
+    return !std::isfinite(size) || std::abs(size) < KIVGetDefaultTolerance().GetEpsilon();
 }
 
 int Refuse(const char* message) {
@@ -34,7 +34,7 @@ KIVMathVector ReadVector(const double* values) {
 }
 
 double Dot(std::span<const double> a, std::span<const double> b) {
-    return std::inner_product(a.begin(), a.end(), b.begin(), 0.0);
+    return kiv::Dot(a.data(), b.data(), std::ssize(a));
 }
 
 /// The directions along which the displaced tangent must vanish, one per row.

@@ -135,16 +135,24 @@ void KIVMathPlateSolverImp::Solve(bool toRebuild) {
     _myFunction->Prepare(_basis, toRebuild ? current : _system->Centres());
     if (toRebuild) Rebuild(current);
 
-    const KIVMathMatrixSolver* const factors = _myAlgoChol ? _myAlgoChol.get() : _myAlgoGauss.get();
-    if (!factors) return;
-    const std::vector<double> rhs = _system->BuildSecMember(current);
-    std::vector<double> unknowns(rhs.size());
-    if (factors->Solve(rhs.data(), unknowns.data(), _myLSCArrays.empty() ? 3 : 1) != 0) return;
-    if (_myAlgoChol && !_system->MeetsHardestConstraint(rhs, unknowns)) return; // Gauss checks its own residual
-
+    auto coefficients = FindCoefficients(_system->BuildSecMember(current));
+    if (!coefficients) return;
     _myPPCStructureCounters = ReadCounters(&KIVIMathPlatePPCArray::GetStructureCounter);
     _myPPCValueCounters = ReadCounters(&KIVIMathPlatePPCArray::GetValueCounter);
-    _myFunction->SetSolution(_system->Centres(), _system->DistributeSolution(unknowns));
+    _myFunction->SetSolution(_system->Centres(), std::move(*coefficients));
+}
+
+// The Cholesky solver does not look at its residual. The Gauss solver does, but also refuses sound solutions: it counts
+// the side conditions, whose rounding grows with the monomials of a box away from the origin.
+std::optional<std::vector<KIVgp_XYZ>> KIVMathPlateSolverImp::FindCoefficients(const std::vector<double>& rhs) const {
+    const KIVMathMatrixSolver* const factors = _myAlgoChol ? _myAlgoChol.get() : _myAlgoGauss.get();
+    if (!factors) return std::nullopt;
+    std::vector<double> unknowns(rhs.size());
+    const bool isSolved = factors->Solve(rhs.data(), unknowns.data(), _myLSCArrays.empty() ? 3 : 1) == 0;
+    std::vector<KIVgp_XYZ> coefficients = _system->DistributeSolution(unknowns);
+    const bool isSound = _myAlgoChol ? isSolved && _system->MeetsHardestConstraint(rhs, coefficients)
+                                     : isSolved || _system->MeetsConstraints(rhs, coefficients);
+    return isSound ? std::optional(std::move(coefficients)) : std::nullopt;
 }
 
 void KIVMathPlateSolverImp::Rebuild(const kiv::PlatePinpoints& centres) {

@@ -1,7 +1,8 @@
 #include "KIVMathPlateSystem.h"
 
 #include "KIVMathPlateKernel.h"
-#include "VectorKernels.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -43,17 +44,28 @@ void AddWeighted(const std::vector<double>& values, Weight weight, std::vector<W
     for (std::size_t i = 0; i < values.size(); ++i) sums[i] += weight * values[i];
 }
 
+/// The coordinates share one limit: one that holds only rounding noise need not be fitted to its own scale.
+double AllowedMiss(const std::vector<double>& rhs) {
+    constexpr double kMaxRelativeMiss = 1e-3;
+    return kMaxRelativeMiss * std::abs(std::ranges::max(rhs, {}, [](double x) { return std::abs(x); }));
+}
+
 } // namespace
 
 KIVMathPlateSystem::KIVMathPlateSystem(const KIVMathPlateBasis& basis, kiv::PlatePinpoints centres, int nPPC,
                                        std::span<KIVIMathPlateLXYZCArray* const> lxyzArrays,
                                        std::span<KIVIMathPlateLScalarCArray* const> lscArrays)
     : _basis(basis), _centres(std::move(centres)), _nPPC(nPPC) {
-    int nextCentre = nPPC;
-    _lxyz = ReadLinear<double>(lxyzArrays, nextCentre, _nLXYZ);
-    _lsc = ReadLinear<KIVMathVector>(lscArrays, nextCentre, _nLSC);
+    CountUnknowns(lxyzArrays, lscArrays);
     for (const auto& centre : _centres)
         KIVMathPlateKernel::CheckOrders(centre.Idu(), centre.Idv(), KIVMathPlateBasis::kMaxPower);
+}
+
+void KIVMathPlateSystem::CountUnknowns(std::span<KIVIMathPlateLXYZCArray* const> lxyzArrays,
+                                       std::span<KIVIMathPlateLScalarCArray* const> lscArrays) {
+    int nextCentre = _nPPC;
+    _lxyz = ReadLinear<double>(lxyzArrays, nextCentre, _nLXYZ);
+    _lsc = ReadLinear<KIVMathVector>(lscArrays, nextCentre, _nLSC);
 }
 
 template <class Weight, class Array>
@@ -188,20 +200,33 @@ std::vector<double> KIVMathPlateSystem::BuildSecMember(const kiv::PlatePinpoints
     return rhs;
 }
 
+KIVMathVector KIVMathPlateSystem::ValueAt(int centre, const std::vector<KIVgp_XYZ>& coefficients) const {
+    const Image<double> image = ComputeImage(centre, static_cast<int>(_centres.size()));
+    auto coefficient = coefficients.begin();
+    KIVMathVector value;
+    for (const double kernel : image.kernels) value += kernel * *coefficient++;
+    for (const double monomial : image.monomials) value += monomial * *coefficient++;
+    return value;
+}
+
+bool KIVMathPlateSystem::MeetsConstraints(const std::vector<double>& rhs,
+                                          const std::vector<KIVgp_XYZ>& coefficients) const {
+    kiv::PlatePinpoints reached = _centres;
+    for (int k = 0; k < std::ssize(reached); ++k) reached[k].ChangeValue() = ValueAt(k, coefficients);
+    const double limit = AllowedMiss(rhs);
+    return std::ranges::equal(BuildSecMember(reached), rhs,
+                              [limit](double a, double b) { return std::abs(a - b) <= limit; });
+}
+
 bool KIVMathPlateSystem::MeetsHardestConstraint(const std::vector<double>& rhs,
-                                                const std::vector<double>& solution) const {
-    constexpr double kMaxRelativeMiss = 1e-3;
-    const auto largest = [&](const double* first) {
-        return static_cast<int>(
-            std::ranges::max_element(first, first + _nPPC, {}, [](double x) { return std::abs(x); }) - first);
-    };
-    for (int offset = 0; offset < CoupledSize(); offset += BlockSize()) {
-        const double *const values = &rhs[offset], *const unknowns = &solution[offset];
-        const int hardest = largest(unknowns);
-        const std::vector<double> row = BlockRow(ComputeImage(hardest, _nPPC));
-        const double miss = kiv::Dot(row.data(), unknowns, BlockSize()) - values[hardest];
-        if (!(std::abs(miss) <= kMaxRelativeMiss * std::abs(values[largest(values)]))) return false;
-    }
+                                                const std::vector<KIVgp_XYZ>& coefficients) const {
+    const auto first = coefficients.begin();
+    const int hardest =
+        static_cast<int>(std::ranges::max_element(first, first + _nPPC, {}, &KIVgp_XYZ::SquareNorm) - first);
+    const KIVMathVector value = ValueAt(hardest, coefficients);
+    const double limit = AllowedMiss(rhs);
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(std::abs(value[axis] - rhs[axis * BlockSize() + hardest]) <= limit)) return false;
     return true;
 }
 

@@ -35,13 +35,14 @@ public:
     /// The right-hand side for the values of `current`, which are the centres as they are now.
     std::vector<double> BuildSecMember(const kiv::PlatePinpoints& current) const;
 
-    /// Whether, in each coordinate, the constraint with the largest multiplier is met to a thousandth of the largest
-    /// value. Different values at nearly one point give multipliers so large that rounding drowns them. Only for
-    /// systems of plain pinpoint constraints.
-    bool MeetsHardestConstraint(const std::vector<double>& rhs, const std::vector<double>& solution) const;
-
     /// The multiplier of each centre, then the polynomial coefficients.
     std::vector<KIVgp_XYZ> DistributeSolution(const std::vector<double>& solution) const;
+
+    /// Whether those coefficients meet every constraint to a thousandth of the largest value. Different values at
+    /// nearly one point give multipliers so large that rounding drowns them.
+    bool MeetsConstraints(const std::vector<double>& rhs, const std::vector<KIVgp_XYZ>& coefficients) const;
+    /// The same in linear time, for the constraint with the largest multiplier among plain pinpoint constraints.
+    bool MeetsHardestConstraint(const std::vector<double>& rhs, const std::vector<KIVgp_XYZ>& coefficients) const;
 
 private:
     /// A non-zero coefficient of a linear constraint. A linear-XYZ row has one weight for all coordinates.
@@ -67,6 +68,9 @@ private:
         std::vector<Weight> monomials;
     };
 
+    /// Reads the linear constraints, and numbers their rows and their centres.
+    void CountUnknowns(std::span<KIVIMathPlateLXYZCArray* const> lxyzArrays,
+                       std::span<KIVIMathPlateLScalarCArray* const> lscArrays);
     template <class Weight, class Array>
     static std::vector<Linear<Weight>> ReadLinear(std::span<Array* const> arrays, int& nextCentre, int& nbRows);
 
@@ -74,6 +78,9 @@ private:
     Image<double> ComputeImage(int centre, int nbKernels) const;
     template <class Weight>
     std::vector<Image<Weight>> ComputeRowImages(const Linear<Weight>& constraint) const;
+
+    /// The derivative that a centre constrains, of the function with those coefficients.
+    KIVMathVector ValueAt(int centre, const std::vector<KIVgp_XYZ>& coefficients) const;
 
     /// The entries of an image in the columns of a block.
     template <class Weight>

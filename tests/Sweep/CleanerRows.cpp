@@ -1,0 +1,58 @@
+#include "KIVMeshCleanerVertexClusterToKeep.h"
+#include "KIVSurfMeshCleaner.h"
+#include "PolyMeshes.h"
+#include "Sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace sweep {
+namespace {
+
+using Cleaner = std::unique_ptr<KIVSurfMeshCleaner>;
+using Clusters = std::unique_ptr<KIVMeshCleanerVertexClusterToKeep>;
+
+template <bool kConservative>
+Outcome Clean(const Input& input) {
+    const auto mesh = support::ToPolyMesh(input.mesh);
+    const Clusters clusters(KIVMeshCleanerVertexClusterToKeep::CreateVertexClusterToKeep());
+    for (int vertex = 18; vertex <= 22; ++vertex) clusters->AddVertexToCluster(vertex, 1);
+
+    const Cleaner cleaner(KIVSurfMeshCleaner::Create(mesh.Get()));
+    cleaner->SetVertexClusterToKeep(clusters.get());
+    cleaner->SetMinimumEdgeLength(0.01 * input.size);
+    if (kConservative) cleaner->SetConservativeMode();
+    if (cleaner->Run(0.05 * input.size, true) != 0) return kRefused;
+    return support::FromPolyMesh(*mesh).coordinates;
+}
+
+void MisuseCleaner(const Input& input) {
+    EXPECT_EQ(Cleaner(KIVSurfMeshCleaner::Create(nullptr))->Run(1, true), 1);
+
+    const auto mesh = support::ToPolyMesh(input.mesh);
+    const Cleaner cleaner(KIVSurfMeshCleaner::Create(mesh.Get()));
+    cleaner->SetVertexClusterToKeep(nullptr);
+    cleaner->AddFrozenVertex(-7);
+    for (const double tolerance : {-1.0, double(NAN)}) EXPECT_EQ(cleaner->Run(tolerance, true), 0);
+    EXPECT_EQ(support::FromPolyMesh(*mesh).coordinates, input.mesh.coordinates);
+
+    cleaner->SetMinimumEdgeLength(NAN);
+    EXPECT_EQ(cleaner->Run(INFINITY, true), 0);
+    for (const double x : support::FromPolyMesh(*mesh).coordinates) EXPECT_TRUE(std::isfinite(x));
+}
+
+void MisuseClusters(const Input&) {
+    const Clusters clusters(KIVMeshCleanerVertexClusterToKeep::CreateVertexClusterToKeep());
+    clusters->RemoveVertex(1);
+    clusters->AddVertex(std::numeric_limits<int>::min());
+    EXPECT_TRUE(clusters->IsLastOfCluster(std::numeric_limits<int>::min()));
+    EXPECT_EQ(clusters->GetNbVertices(), 1);
+}
+
+const Rows kRows{{"MeshCleaner", Clean<false>, MisuseCleaner},
+                 {"ConservativeMeshCleaner", Clean<true>, MisuseClusters}};
+
+} // namespace
+} // namespace sweep
