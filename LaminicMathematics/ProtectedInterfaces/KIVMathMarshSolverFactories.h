@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KIVMathMarshPUMOption.h"
 #include "KIVMathMarshSolver.h"
 #include "KIVMathStream.h"
 
@@ -18,3 +19,36 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolver(const KIVSoftwareConfigu
 ///
 /// A truncated or corrupt record still gives a solver, holding what could be read: ask the stream whether it IsFailed.
 KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolver(KIVMathStream& stream);
+
+/// The fast-multipole solver, for up to hundreds of thousands of pinpoints, in memory that grows linearly.
+///
+/// It runs a preconditioned conjugate gradient without forming the matrix, and fits the X COMPONENT ONLY: y and z of
+/// the result are 0. It succeeds when no pinpoint is off by more than the tolerance (absolute; 0.001 unless positive),
+/// else returns 100; below about 1e-7 the iteration may stall. With more than 501 centres, the result has its fast
+/// evaluation active within a quarter of the tolerance. Every kernel gets at least a constant term. The method suits
+/// orders 1 and 2 and Wendland's kernel; with a caller's own global kernel or a metric each step takes a time of n^2.
+///
+/// One solver solves ONCE. A second solve, even after Init, returns 33, as do derivative or linear constraints, a
+/// symmetry plane, Clone, Stream and the kept solution. SetMute does not silence the iteration's traces. The threads
+/// share the matrix products and do not change the result. Configuration and transformation are as for the direct
+/// solver, and this one too IsAKindOf("KIVMathMarshSolverPriv").
+KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverFMM(const KIVSoftwareConfiguration* configuration,
+                                                           double tolerance,
+                                                           const KIVMathTransformation* transformation, int threads);
+
+/// The partition-of-unity solver, for any number of constraints, in time and memory that grow linearly.
+///
+/// It splits space into overlapping boxes, solves each directly on one worker thread, and blends the local fits with C2
+/// weights. All three components are interpolated; a solve fails, with its code, as soon as one box does. Far from the
+/// constraints the result follows a coarse fit, or fades to 0 with a compact kernel or without the complement space.
+/// A derivative constraint is met exactly where the lower derivatives and the value are constrained too. A linear
+/// constraint is met exactly unless it shares a point with another one; an array in which the members of one constraint
+/// differ in total order is DROPPED, with a trace, and so are entries that were never set.
+///
+/// The option is copied, and null means the defaults; the configuration may be null, and must outlive the solver.
+/// SetPreFunc also activates the function. The scale of the first solve stays frozen until Init, which also forgets the
+/// pre-function and the multiquadric constant (-666 when not set). A solve may append pinpoint arrays of its own to the
+/// loaded ones. Clone, Stream, SolveTIAgain, ReplaceLoad, a symmetry plane, the saved targets and the queries on the
+/// system's unknowns return 1; GetRadiusMax and GetConfusion return -1.
+KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverPUM(const KIVSoftwareConfiguration* configuration,
+                                                           const KIVMathMarshPUMOption* option);

@@ -1,5 +1,7 @@
 #include "KIVWorkers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -21,4 +23,15 @@ void kiv::RunOnWorkers(int count, const std::function<void(int)>& work) {
     threads.clear();
     for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);
+}
+
+void kiv::ShareTasks(int threadCount, int taskCount, const std::function<void(int)>& work) {
+    static const int kProcessors = static_cast<int>(std::thread::hardware_concurrency());
+    std::atomic<int> next = 0;
+    const auto takeTasks = [&](int /*worker*/) {
+        for (int task = next++; task < taskCount; task = next++) work(task);
+    };
+    const int workers = std::min({threadCount, taskCount, kProcessors});
+    if (workers < 2) return takeTasks(0);
+    RunOnWorkers(workers, takeTasks);
 }

@@ -1,8 +1,8 @@
 #include "KIVMarshEquations.h"
 
 #include "KIVMarshPixellisation.h"
-#include "KIVMathMarshFunction.h"
 #include "KIVMathReport.h"
+#include "MarshEvaluation.h"
 
 #include <algorithm>
 
@@ -82,9 +82,7 @@ private:
         const KIVMarshOrders& orders = constraint->Orders();
         KIVMathVector known;
         if (_preFunction) {
-            const int code = orders.Total() == 0 ? _preFunction->Evaluate(constraint->Pnt(), known)
-                                                 : _preFunction->EvaluateDerivative(constraint->Pnt(), orders.x,
-                                                                                    orders.y, orders.z, known);
+            const int code = kiv::EvaluateAt(*_preFunction, constraint->Pnt(), orders, known);
             if (code != 0) return KIV_REPORT("The pre-function fails at a constraint", code);
         }
         source = {_frame.ToFrame(constraint->PntConverted()), orders,

@@ -16,7 +16,16 @@ public:
     KIVMathVector Sum(const KIVMathMarshExternFunction& kernel, const KIVMathPoint& point,
                       const KIVMarshOrders& derivative) const;
 
+    /// Adds the first component of the sum itself at each point. The thread count does not change it.
+    void AddFirstSums(const KIVMathMarshExternFunction& kernel, std::span<const KIVMathPoint> points, double* sums,
+                      int threadCount) const;
+
+    const KIVMarshOrders& GetOrders() const { return _orders; }
+
 private:
+    /// Calls visit(KIVMarshSourceRun) on runs that hold all the centres that act on the point, and on its whole box.
+    template <class Visit>
+    void ForEachRunNear(const KIVMathPoint& point, Visit visit) const;
     KIVMarshSourceRun Run(const KIVMarsh3DBox& stretch) const;
 
     KIVMarshOrders _orders;

@@ -1,17 +1,14 @@
 #include "KIVMathMarshFunctionImp.h"
 
+#include "KIVMarshMultipole.h"
 #include "MarshCodes.h"
+#include "MarshEvaluation.h"
 
 #include <algorithm>
 #include <new>
 
-namespace {
-
-constexpr int kMaxEvaluationOrder = 12;
-static_assert(kMaxEvaluationOrder + 3 * KIVMathMarshPinpointConstraint::kMaxOrder <=
+static_assert(kiv::kMaxEvaluationOrder + 3 * KIVMathMarshPinpointConstraint::kMaxOrder <=
               KIVMathMarshExternFunction::kMaxTotalOrder);
-
-} // namespace
 
 KIVMathMarshFunctionImp::KIVMathMarshFunctionImp(Setup setup) : _setup(std::move(setup)) {
     const int order = _setup.order;
@@ -48,6 +45,7 @@ void KIVMathMarshFunctionImp::SetSources(const KIVMarshFrame& frame, std::vector
                                          std::vector<KIVMarshOrders> orders) {
     ForceFunctionOK(false);
     CleanBoxes();
+    _fast.reset();
     _coefficients.assign(3 * (centres.size() + _monomials.size()), 0.0);
     _frame = frame;
     _centres = std::move(centres);
@@ -92,12 +90,15 @@ void KIVMathMarshFunctionImp::ForceFunctionOK(bool ok) {
     for (const KIVMarshOrders& orders : _orders) {
         if (std::find(grouped.begin(), grouped.end(), orders) != grouped.end()) continue;
         grouped.push_back(orders);
-        _groups.push_back(GroupSources(orders));
+        const Sources sources = CollectSources(orders);
+        _groups.emplace_back(orders, sources.centres, sources.weights, *_setup.kernel);
     }
+    if (_fast) _fast->multipole = CurrentMultipole(_fast->accuracy);
     _ok = true;
 }
 
-KIVMarshSourceGroup KIVMathMarshFunctionImp::GroupSources(const KIVMarshOrders& orders) const {
+/// The sources of the given orders, signed and mirrored.
+KIVMathMarshFunctionImp::Sources KIVMathMarshFunctionImp::CollectSources(const KIVMarshOrders& orders) const {
     std::vector<KIVMathPoint> centres;
     std::vector<KIVMathVector> weights;
     centres.reserve(_centres.size());
@@ -111,7 +112,7 @@ KIVMarshSourceGroup KIVMathMarshFunctionImp::GroupSources(const KIVMarshOrders& 
         centres.push_back(KIVMarshFrame::Mirror(_centres[j]));
         weights.push_back(kiv::ParitySign(orders.z) * KIVMarshFrame::Mirror(weight));
     }
-    return {orders, centres, weights, *_setup.kernel};
+    return {std::move(centres), std::move(weights)};
 }
 
 const KIVMarshBoxList* KIVMathMarshFunctionImp::BuildListofBoxes() {
@@ -140,7 +141,8 @@ KIVMathVector KIVMathMarshFunctionImp::SumPolynomial(const KIVMathPoint& u, cons
 
 KIVMathVector KIVMathMarshFunctionImp::SumSources(const KIVMathPoint& u, const KIVMarshOrders& orders) const {
     KIVMathVector sum;
-    for (const KIVMarshSourceGroup& group : _groups) sum += group.Sum(*_setup.kernel, u, orders);
+    for (const KIVMarshSourceGroup& group : _groups)
+        sum += IsSummedFast(group, orders) ? _fast->multipole->Sum(u) : group.Sum(*_setup.kernel, u, orders);
     return sum;
 }
 
@@ -171,7 +173,7 @@ int KIVMathMarshFunctionImp::EvaluateDerivative(const KIVMathVector& point, int 
     const KIVMarshOrders orders{idx, idy, idz};
     value = {};
     if (!_ok) return kiv::kWrongState;
-    if (!orders.IsWithin(kMaxEvaluationOrder) || orders.Total() > kMaxEvaluationOrder) return kiv::kNotSupported;
+    if (!kiv::CanEvaluate(orders)) return kiv::kNotSupported;
     if (!u.IsFinite()) return kiv::kFailure;
     value = _frame.ValueFromFrame(ChainRule(u, orders, {}));
     return value.IsFinite() ? 0 : kiv::kFailure;

@@ -7,9 +7,12 @@
 #include "KIVRef.h"
 #include "KIVSoftwareConfiguration.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
+
+class KIVMarshMultipole;
 
 /// A radial-basis function. In the coordinates u of its frame, with sources at u_j of derivative orders a_j,
 ///
@@ -80,6 +83,17 @@ public:
     void ForceFunctionOK(bool ok);
     bool IsFunctionOK() const { return _ok; }
 
+    /// True for the library's own kernels without a metric.
+    unsigned char CanUseFastEvaluation() const override;
+    /// Lasts until SetSources.
+    int ActivateFastEvaluation(unsigned char active, double tolerance, KIVMathProgressContext* progress) override;
+    /// Has fast evaluation, if active, take the coefficients as they are now. It then errs by at most this accuracy,
+    /// and never by more than the tolerance of its activation: an iterative solve would keep the errors of a looser
+    /// one.
+    int UpdateFastCoef(double accuracy, KIVMathProgressContext* progress);
+    /// The first component at many points: the work of KIVFMMMultiEval.
+    int EvaluateFirst(std::span<const KIVMathPoint> points, double* values, int threadCount) const;
+
     double GetEnergy() const { return _energy; }
     void SetEnergy(double energy) { _energy = energy; }
 
@@ -98,11 +112,27 @@ public:
     void CleanBoxes() { _boxes.reset(); }
 
 private:
+    struct Sources {
+        std::vector<KIVMathPoint> centres;
+        std::vector<KIVMathVector> weights;
+    };
+
+    struct FastEvaluation {
+        double tolerance;
+        double accuracy;
+        std::shared_ptr<const KIVMarshMultipole> multipole; ///< of the sources that are no derivatives; clones share it
+    };
+
     KIVMathVector GetTriple(std::size_t index) const {
         return {_coefficients[3 * index], _coefficients[3 * index + 1], _coefficients[3 * index + 2]};
     }
     KIVMathTransformation InverseMap() const;
-    KIVMarshSourceGroup GroupSources(const KIVMarshOrders& orders) const;
+    Sources CollectSources(const KIVMarshOrders& orders) const;
+    int SetFastAccuracy(double tolerance, double accuracy, KIVMathProgressContext* progress);
+    std::shared_ptr<const KIVMarshMultipole> CurrentMultipole(double accuracy) const;
+    bool IsSummedFast(const KIVMarshSourceGroup& group, const KIVMarshOrders& derivative) const {
+        return _fast && (group.GetOrders() + derivative).Total() == 0;
+    }
     KIVMathVector SumSources(const KIVMathPoint& u, const KIVMarshOrders& orders) const;
     KIVMathVector ChainRule(const KIVMathPoint& u, KIVMarshOrders pending, const KIVMarshOrders& inFrame) const;
 
@@ -114,6 +144,7 @@ private:
     std::vector<double> _coefficients;
     std::vector<KIVMarshSourceGroup> _groups; // the sources again, signed and mirrored, as evaluation reads them
     std::optional<KIVMarshBoxList> _boxes;
+    std::optional<FastEvaluation> _fast;
     double _energy = 0;
     bool _ok = false;
 };

@@ -50,6 +50,7 @@ public:
     PowerKernel(int order, double constant) : _order(order), _power(order < 2 ? order - 1 : order - 2), _c(constant) {}
 
     int GetOrder() const override { return _order; }
+    int GetExponent() const { return 2 * _power + 1; }
     double GetMultiQuadC() const override { return _c; }
     int GetMaxConstraintOrder() const override {
         return _c > 0 ? KIVMathMarshExternFunction::GetMaxConstraintOrder() : _order - 2;
@@ -138,6 +139,11 @@ KIVRef<KIVMathMarshExternFunction> CreateKernelOfOrder(int order, std::optional<
 
 bool IsBuiltInKernel(const KIVMathMarshExternFunction& kernel) {
     return dynamic_cast<const PowerKernel*>(&kernel) || dynamic_cast<const WendlandKernel*>(&kernel);
+}
+
+std::optional<int> GetKernelExponent(const KIVMathMarshExternFunction& kernel) {
+    const auto* power = dynamic_cast<const PowerKernel*>(&kernel);
+    return power ? std::optional(power->GetExponent()) : std::nullopt;
 }
 
 void WriteKernel(KIVMathStream& stream, const KIVMathMarshExternFunction* kernel) {

@@ -20,6 +20,9 @@ KIVRef<KIVMathMarshExternFunction> CreateKernelOfOrder(int order, std::optional<
 /// False for a caller's own kernel.
 bool IsBuiltInKernel(const KIVMathMarshExternFunction& kernel);
 
+/// The odd e of a built-in kernel +-(r^2 + C^2)^(e / 2); nothing for any other.
+std::optional<int> GetKernelExponent(const KIVMathMarshExternFunction& kernel);
+
 /// The kernel is built in, or null.
 void WriteKernel(KIVMathStream& stream, const KIVMathMarshExternFunction* kernel);
 /// A failure shows on the stream.

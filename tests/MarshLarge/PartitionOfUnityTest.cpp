@@ -1,0 +1,353 @@
+#include "KIVMathDebugFactory.h"
+#include "KIVPUMMarshGeometry.h"
+#include "MarshProblems.h"
+#include "MultipoleProblems.h"
+#include "TraceCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace support;
+using Points = std::vector<KIVMathPoint>;
+using Solver = std::unique_ptr<KIVMathMarshSolver>;
+
+Solver PartitionSolver(const PinpointArray& array, const KIVMathMarshPUMOption* option = nullptr) {
+    Solver solver(CreateKIVMathMarshSolverPUM(nullptr, option));
+    solver->Load(array.Get());
+    return solver;
+}
+
+KIVMathVector Waves(const KIVMathPoint& p) {
+    const auto f = [](double x, double y, double z) { return std::sin(3 * x) * std::cos(2 * y) + z * z; };
+    return {f(p.x, p.y, p.z), f(p.y, p.z, p.x), f(p.z, p.x, p.y)};
+}
+
+KIVMathVector Affine(const KIVMathPoint& p) {
+    return {1 + p.x - 2 * p.y, 0.5 * p.z - p.x, 3 + p.y};
+}
+
+KIVMathVector Still(const KIVMathPoint& /*p*/) {
+    return {};
+}
+
+template <class Map>
+Points Mapped(Points points, Map map) {
+    for (KIVMathPoint& point : points) point = map(point);
+    return points;
+}
+
+/// One linear constraint: both members are off by the same vector.
+KIVRef<KIVIMathMarshLXYZCArray> Difference(const KIVMathMarshPinpointConstraint& a,
+                                           const KIVMathMarshPinpointConstraint& b) {
+    KIVMathMxNFullMatrix matrix(1, 2, 1.0);
+    matrix.SetCoef(0, 0, -1.0);
+    const auto array = KIVRef<KIVIMathMarshLXYZCArray>::Adopt(CreateMarshLXYZCArray(1));
+    array->SetConstraint(0, Pinpoints({a, b}).Detach(), matrix);
+    return array;
+}
+
+TEST(PartitionOfUnity, InterpolatesAndOutlivesItsSolver) {
+    const Points points = RandomCube(5000), inside = RandomCube(500, 2, 0.1, 0.9);
+    Solver solver = PartitionSolver(Pinpoints(points, Waves));
+    ASSERT_EQ(solver->SolveTI(2, 1e-9), 0);
+    EXPECT_TRUE(solver->IsDone());
+    EXPECT_LT(MaxError(solver->GetResult(), points, Waves), 1e-7);
+    EXPECT_LT(MaxError(solver->GetResult(), inside, Waves), 2e-2);
+    EXPECT_LT(solver->GetResidu(), 1e-9);
+    EXPECT_GT(solver->GetEnergy(), 0);
+    EXPECT_GT(solver->GetCondNumberMinorant(), 1);
+
+    KIVMathMarshFunction* copy = nullptr;
+    ASSERT_EQ(solver->GetResult()->Clone(copy, 0), 0);
+    const KIVRef<KIVMathMarshFunction> clone = copy;
+    const KIVMathVector before = ValueAt(solver->GetResult(), inside[0]);
+    solver.reset();
+    EXPECT_EQ(ValueAt(copy, inside[0]), before);
+}
+
+TEST(PartitionOfUnity, ReproducesAffineDataEverywhere) {
+    const Solver solver = PartitionSolver(Pinpoints(RandomCube(2000), Affine));
+    ASSERT_EQ(solver->SolveTI(2, 1e-9), 0);
+    EXPECT_LT(MaxError(solver->GetResult(), RandomCube(2000, 2, -0.5, 1.5), Affine), 1e-7);
+    EXPECT_LT(MaxError(solver->GetResult(), RandomCube(100, 3, -50, 50), Affine), 1e-7);
+}
+
+TEST(PartitionOfUnity, DerivativesMatchCentralDifferencesAlsoOnTheRim) {
+    constexpr double kStep = 1e-6;
+    for (const bool complement : {true, false}) {
+        KIVMathMarshPUMOption option;
+        option.SetComplementSpace(complement);
+        const Solver solver = PartitionSolver(Pinpoints(RandomCube(1500), Waves), &option);
+        ASSERT_EQ(solver->SolveTI(complement ? 2 : 3, 1e-9), 0);
+        const KIVMathMarshFunction* f = solver->GetResult();
+        double worst = 0;
+        for (const KIVMathPoint& p : RandomCube(200, 2, -0.6, 1.6))
+            for (const KIVMarshOrders& lower : {KIVMarshOrders{}, {1, 0, 0}, {0, 0, 1}})
+                for (int axis = 0; axis < 3; ++axis) {
+                    KIVMathVector h;
+                    h[axis] = kStep;
+                    KIVMarshOrders higher = lower;
+                    ++higher[axis];
+                    const KIVMathVector exact = ValueAt(f, p, higher);
+                    const KIVMathVector slope = (ValueAt(f, p + h, lower) - ValueAt(f, p - h, lower)) / (2 * kStep);
+                    worst = Worst(worst, (exact - slope).Norm() / std::max(1.0, lower.Total() * exact.Norm()));
+                }
+        EXPECT_LT(worst, 1e-5) << complement;
+    }
+}
+
+struct Layout {
+    const char* name;
+    Points points;
+    int highestOrder = 3; ///< above it, the direct solver finds the system singular too
+};
+
+std::vector<Layout> AwkwardLayouts() {
+    const Points cube = RandomCube(1200);
+    Points repeated(300, KIVMathPoint(0.5, 0.5, 0.5)), stray = RandomCube(3000, 1, 0, 1e-3);
+    repeated.insert(repeated.end(), cube.begin(), cube.end());
+    stray.insert(stray.end(), {{1, 1, 1}, {-1, -1, -1}});
+    return {
+        {"sphere", FibonacciSphere(1200)},
+        {"plane", Mapped(cube, [](auto p) { return KIVMathPoint(p.x, p.y, 0.25); })},
+        {"tilted plane", Mapped(cube, [](auto p) { return KIVMathPoint(p.x, p.y, p.x - p.y); })},
+        {"line", Mapped(cube, [](auto p) { return KIVMathPoint(0, p.y, 0); })},
+        {"lattice",
+         Mapped(cube,
+                [](auto p) { return KIVMathPoint(std::round(3 * p.x), std::round(9 * p.y), std::round(9 * p.z)); })},
+        {"clusters", Clusters(1500)},
+        {"repeated point", repeated},
+        {"stray points", stray, 2},
+        {"one place", Points(300, KIVMathPoint(1, 2, 3))},
+    };
+}
+
+TEST(PartitionOfUnity, InterpolatesAwkwardLayouts) {
+    for (const auto& [name, points, highestOrder] : AwkwardLayouts())
+        for (int order = 2; order <= highestOrder; ++order) {
+            SCOPED_TRACE(testing::Message() << name << ", order " << order);
+            const Solver solver = PartitionSolver(Pinpoints(points, Ripples));
+            ASSERT_EQ(solver->SolveTI(order, 1e-9), 0);
+            EXPECT_LT(MaxError(solver->GetResult(), points, Ripples), 1e-7);
+        }
+}
+
+TEST(PartitionOfUnity, WeightsSumToOneAndProblemsStaySmall) {
+    for (const auto& [name, points, highestOrder] : AwkwardLayouts()) {
+        SCOPED_TRACE(name);
+        const auto geometry = CreateKIVPUMMarshGeometry(50, 0.3, points, {}, true, 1, KIVdoubleMax);
+        double worst = 0;
+        for (const KIVMathPoint& p : RandomCube(100, 5, -1.5, 2)) {
+            double sum = 0;
+            for (const int id : geometry->problemsId()) sum += geometry->EvaluateSubWeight(id, p);
+            worst = Worst(worst, std::abs(sum - 1));
+        }
+        EXPECT_LT(worst, 1e-14);
+
+        KIVMathMarshLoads loads;
+        loads.pinpoints = {Pinpoints(points, Still)};
+        const auto shares = geometry->getConstraintsRepartition(loads).pinpoints;
+        for (int id = 0; id < std::ssize(shares); ++id) {
+            EXPECT_LT(shares[id].size(), 700u);
+            EXPECT_GE(shares[id].size(), id == geometry->idComplement() ? 1u : 20u);
+        }
+    }
+}
+
+TEST(PartitionOfUnity, IsTheSameAtAnyScale) {
+    const Points points = RandomCube(600), probes = RandomCube(100, 2, -0.5, 1.5);
+    const Solver unit = PartitionSolver(Pinpoints(points, Ripples));
+    ASSERT_EQ(unit->SolveTI(2, 1e-9), 0);
+    for (const double factor : {0x1p-30, 0x1p30}) {
+        const auto scaled = [](const KIVMathPoint& p, double by) { return KIVMathPoint(by * p.AsVector()); };
+        const Solver solver =
+            PartitionSolver(Pinpoints(Mapped(points, [&](auto p) { return scaled(p, factor); }),
+                                      [&](auto p) { return factor * Ripples(scaled(p, 1 / factor)); }));
+        ASSERT_EQ(solver->SolveTI(2, 1e-9), 0);
+        const auto back = [&](const KIVMathPoint& p) {
+            return ValueAt(solver->GetResult(), scaled(p, factor)) / factor;
+        };
+        EXPECT_LT(MaxError(unit->GetResult(), probes, back), 1e-9) << factor;
+    }
+}
+
+TEST(PartitionOfUnity, MeetsLinearConstraintsAcrossDomains) {
+    const Points points = RandomCube(1500);
+    const Solver coarse = DirectSolver(Pinpoints(RandomCube(20, 7), Waves));
+    ASSERT_EQ(coarse->SolveTI(2, 1e-9), 0);
+    KIVMathMarshFunction* copy = nullptr;
+    coarse->GetResult()->Clone(copy, 0);
+    const KIVRef<KIVMathMarshFunction> known = copy;
+
+    const KIVMathPoint a(0.1, 0.2, 0.1), b(0.9, 0.8, 0.7), c(0.2, 0.9, 0.5), d(0.8, 0.1, 0.4), free(0.5, 0.5, 0.9);
+    const KIVMathVector step(0.1, -0.2, 0.3), weights[] = {{1, 2, 0}, {0, -1, 1}};
+    const auto pair = Difference({a, a}, {b, b + step});
+    const auto pinnedPair = Difference({points[0], points[0]}, {free, free + step});
+    const auto scalar = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(1));
+    scalar->SetConstraint(0, Pinpoints({{c, c + step}, {d, d}}).Detach(), weights, 1);
+
+    for (const bool withPreFunction : {false, true})
+        for (const bool compact : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "pre-function " << withPreFunction << ", compact " << compact);
+            const Solver solver = PartitionSolver(Pinpoints(points, Waves));
+            solver->Load(pair.Get());
+            solver->Load(pinnedPair.Get());
+            solver->Load(scalar.Get());
+            if (withPreFunction) solver->SetPreFunc(known.Get());
+            EXPECT_EQ(solver->NumberOfPunctualLoad(), 1506);
+            EXPECT_TRUE(solver->IsContainLSC());
+            ASSERT_EQ(compact ? solver->SolveTI(CreateKIVMathMarshWedlandFunction(3, 0.5, 1), 1, 1e-9)
+                              : solver->SolveTI(2, 1e-9),
+                      0);
+
+            const auto total = [&](const KIVMathPoint& p) {
+                return ValueAt(solver->GetResult(), p) + (withPreFunction ? ValueAt(known.Get(), p) : KIVMathVector());
+            };
+            EXPECT_LT((total(b) - total(a) - step).Norm(), 1e-6);
+            EXPECT_LT((total(free) - total(points[0]) - step).Norm(), 1e-6);
+            EXPECT_NEAR(weights[0].Dot(total(c) - step) + weights[1].Dot(total(d)), 0, 1e-6);
+            double worst = 0;
+            for (const KIVMathPoint& p : points) worst = Worst(worst, (total(p) - Waves(p)).Norm());
+            EXPECT_LT(worst, 1e-7);
+            EXPECT_EQ(pair->GetMembers(0)->GetConstraint(0)->Value(), a.AsVector());
+            EXPECT_EQ(scalar->GetMembers(0)->GetConstraint(1)->Value(), d.AsVector());
+        }
+}
+
+TEST(PartitionOfUnity, MeetsSlopesWhereTheValueIsPinnedToo) {
+    const Points points = RandomCube(400);
+    const KIVMathVector slope(0.3, 0, -0.2);
+    std::vector<KIVMathMarshPinpointConstraint> slopes;
+    for (const KIVMathPoint& p : points) slopes.emplace_back(p, KIVMathVector(0, 1, 0) + slope, 0, 1, 0);
+    const Solver solver = PartitionSolver(Pinpoints(points, Ripples));
+    solver->Load(Pinpoints(slopes).Get());
+    ASSERT_EQ(solver->SolveTI(3, 1e-9), 0);
+    double worst = 0;
+    for (const KIVMathPoint& p : points)
+        worst = Worst(worst, (ValueAt(solver->GetResult(), p, {0, 1, 0}) - slope).Norm());
+    EXPECT_LT(worst, 1e-7);
+}
+
+TEST(PartitionOfUnity, CompactKernelFadesToZero) {
+    const Points points = RandomCube(2000);
+    const Solver solver = PartitionSolver(Pinpoints(points, Waves));
+    solver->FreezeScale({0.5, 0.5, 0.5}, 4);
+    ASSERT_EQ(solver->SolveTI(CreateKIVMathMarshWedlandFunction(3, 4, 1), 0.5, 1e-9), 0);
+    EXPECT_EQ(solver->GetFunction()->GetScale(), 2);
+    EXPECT_LT(MaxError(solver->GetResult(), points, Waves), 1e-7);
+    EXPECT_EQ(MaxError(solver->GetResult(), Points{{2, 0.5, 0.5}, {-9, 9, 0}, {1e200, 0, 0}}, Still), 0);
+
+    double largestJump = 0; // the support reaches well past the rim, where the blend must not cut it off
+    for (double x = 1; x < 2; x += 1e-3) {
+        const auto at = [&](double place) { return ValueAt(solver->GetResult(), {place, 0.4, 0.9}); };
+        largestJump = Worst(largestJump, (at(x + 1e-3) - at(x)).Norm());
+    }
+    EXPECT_LT(largestJump, 0.03);
+}
+
+TEST(PartitionOfUnity, FewPointsGiveTheDirectSolution) {
+    const PinpointArray array = Pinpoints(RandomCube(80), Waves);
+    const Solver solver = PartitionSolver(array), direct = DirectSolver(array);
+    EXPECT_EQ(solver->GetMultiQuadC(), -666);
+    for (const Solver* each : {&solver, &direct}) {
+        (*each)->SetMultiQuadC(0.2);
+        ASSERT_EQ((*each)->SolveTI(1, 1e-9), 0);
+    }
+    EXPECT_TRUE(solver->GetResult()->IsAKindOf("KIVMathMarshFunctionImp"));
+    EXPECT_LT(MaxError(solver->GetResult(), RandomCube(50, 2, -2, 3), direct->GetResult()), 1e-9);
+}
+
+TEST(PartitionOfUnity, SolvesAgainAndStartsAgain) {
+    const Points points = RandomCube(500), more = RandomCube(300, 2), probes = RandomCube(200, 3, -0.5, 1.5);
+    const PinpointArray array = Pinpoints(points, Waves), second = Pinpoints(more, Waves);
+    const Solver solver = PartitionSolver(array), fresh = PartitionSolver(array);
+    ASSERT_EQ(solver->SolveTI(2, 1e-9), 0);
+    const KIVRef<const KIVMathMarshFunction> first = solver->GetResult();
+    for (const Solver* each : {&solver, &fresh}) {
+        (*each)->Load(second.Get());
+        ASSERT_EQ((*each)->SolveTI(3, 1e-9), 0);
+    }
+    EXPECT_EQ(solver->LocatePPCA(second.Get()), 2);
+    EXPECT_LT(MaxError(solver->GetResult(), probes, fresh->GetResult()), 1e-8);
+
+    solver->Init();
+    EXPECT_EQ(solver->NumberOfPunctualLoad(), 0);
+    EXPECT_EQ(solver->GetResult(), nullptr);
+    solver->Load(Pinpoints(more, Affine).Get());
+    ASSERT_EQ(solver->SolveTI(2, 1e-9), 0);
+    EXPECT_LT(MaxError(solver->GetResult(), probes, Affine), 1e-7);
+    EXPECT_LT(MaxError(first.Get(), points, Waves), 1e-7);
+}
+
+TEST(PartitionOfUnity, FailuresLeaveNoResult) {
+    struct Throwing : KIVMathMarshExternFunction {
+        int GetOrder() const override { return 0; }
+        double GetSupport() const override { return 0.3; }
+        void EvaluateRadial(double, int, double*) const override { throw std::runtime_error("from the worker"); }
+    };
+    const auto byOrder = [](KIVMathMarshSolver& solver) { return solver.SolveTI(2, 1e-9); };
+    const auto with = [&](KIVMathMarshPinpointConstraint constraint) {
+        return [=](KIVMathMarshSolver& solver) {
+            solver.Load(Pinpoints({constraint}).Get());
+            return byOrder(solver);
+        };
+    };
+    const KIVMathPoint middle(0.5, 0.5, 0.5), nowhere(0, std::nan(""), 0);
+    const struct {
+        const char* name;
+        std::function<int(KIVMathMarshSolver&)> solve;
+        int code;
+    } cases[] = {
+        {"nothing loaded", [&](auto& solver) { return solver.Init(), byOrder(solver); }, 666},
+        {"a point that is not finite", with({nowhere, middle}), 666},
+        {"one domain fails", with({middle, nowhere, 1, 0, 0}), 666},
+        {"the complement fails", [](auto& solver) { return solver.SolveTI(99, 1e-9); }, 33},
+        {"no kernel", [](auto& solver) { return solver.SolveTI(nullptr, 1, 1e-9); }, 666},
+        {"the kernel throws", [](auto& solver) { return solver.SolveTI(new Throwing, 1, 1e-9); }, 666},
+        {"over the load limit",
+         [](auto& solver) {
+             solver.SetScaleMaxDim(0.1);
+             return solver.SolveTI(CreateKIVMathMarshWedlandFunction(3, 0.5, 1), 1, 1e-9);
+         },
+         1},
+    };
+    KIVMathMarshPUMOption option;
+    option.SetMaxElemComputation(true);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const Solver solver = PartitionSolver(Pinpoints(RandomCube(400), Waves), &option);
+        ASSERT_EQ(byOrder(*solver), 0);
+        EXPECT_EQ(each.solve(*solver), each.code);
+        EXPECT_FALSE(solver->IsDone());
+        EXPECT_EQ(solver->GetResult(), nullptr);
+    }
+}
+
+TEST(PartitionOfUnity, DropsAnArrayOfMixedOrders) {
+    const Solver solver = PartitionSolver({});
+    TraceCapture traces;
+    solver->Load(
+        Difference({KIVMathPoint(), KIVMathVector()}, {KIVMathPoint(1, 0, 0), KIVMathVector(), 1, 0, 0}).Get());
+    EXPECT_TRUE(traces.Contains("Linear xyz with different orders detected"));
+    EXPECT_EQ(solver->NumberOfPunctualLoad(), 0);
+    EXPECT_EQ(solver->SolveTI(2, 1e-9), 666);
+}
+
+TEST(PartitionOfUnity, ShowsItsDomains) {
+    struct Counter : KIVMathDebugFactory {
+        bool DrawPoint(const KIVMathPoint&, Colour) override { return true; }
+        bool DrawSegment(const KIVMathPoint&, const KIVMathPoint&, Colour) override { return ++segments; }
+        int segments = 0;
+    } drawing;
+    const Solver solver = PartitionSolver(Pinpoints(RandomCube(500), Waves));
+    solver->SetDebugFactory(&drawing);
+    ASSERT_EQ(solver->SolveTI(2, 1e-9), 0);
+    EXPECT_EQ(drawing.segments, 5 * 12);
+
+    TraceCapture traces;
+    ASSERT_EQ(PartitionSolver(Pinpoints(RandomCube(7), Waves))->SolveTI(2, 1e-9), 0);
+    EXPECT_TRUE(traces.Contains("\n    1 sub problems have between   6 and  10 constraints\n"));
+}
+
+} // namespace
