@@ -77,6 +77,7 @@ private:
 
 /// A criterion without points, which the caller deletes; null when memory runs out.
 ///
+/// \param tolerance Copied. A patch narrower than its epsilon passes without being measured.
 /// \param u, v When both are given and the cut mode is 1, they receive the errors of each patch tested. They stay the
 /// caller's and must outlive the criterion.
 KIV_EXPORT KIVMathApproxCritDiscretise* CreateCritDiscretise(const KIVTolerance& tolerance,

@@ -20,8 +20,10 @@ public:
     virtual int SetCheckMode(int mode) = 0;
     virtual int SetCutMode(int mode) = 0;
 
-    /// Tests the patch over U x V.
+    /// Whether a patch passes.
     ///
+    /// \param nbFunctions The number of its coordinates, which the approximator gives as 3.
+    /// \param U, V The two ends of its parameters in each direction.
     /// \param functions Its coordinates, as polynomials of the parameters mapped to [-1, 1]. They live for this call.
     /// \param margin Widens the patch on each side by this share of its width.
     /// \param worstU, worstV When not null, receive the parameters of the worst place.

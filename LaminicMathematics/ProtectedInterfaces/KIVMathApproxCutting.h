@@ -28,7 +28,8 @@ KIV_EXPORT KIVMathApproxCutting* CreateDichoCutting();
 
 /// Cuts at the preferred point nearest the middle, or else in the middle, at least 1e-8 from the ends.
 ///
-/// \param iCutPnts The n preferred points, which are copied. Null throws KIVError.
+/// \param config May be null; it is read by this call only.
+/// \param n, iCutPnts The preferred points, which are copied. Null throws KIVError.
 /// \param mode When not 0, ignores the points in the outer twentieths of the interval, and cuts in the middle when the
 /// two nearest lie symmetrically about it. Counts as 0 below KIVZMDVersionLevel_MarshMallow_Level10 and without a
 /// configuration.
@@ -36,10 +37,13 @@ KIV_EXPORT KIVMathApproxCutting* CreatePrefCutting(KIVSoftwareConfiguration* con
                                                    unsigned char mode);
 
 /// Cuts at the preferred value nearest the middle, else at the nearest recommended one, else in the middle, at least
-/// 1e-7 from the ends. The lists and the range are copied; a null list is empty, and the configuration may be null.
+/// 1e-7 from the ends.
 ///
+/// \param config May be null; it is read by this call only.
+/// \param nPref, preferred The preferred values, which are copied. A null list is empty.
+/// \param nRec, recommended The same for the recommended values.
 /// \param ratio A recommended value must divide the interval more evenly than ratio : 1. At most 1 counts as 1.1.
-/// \param range When not null, the cuts are drawn into it.
+/// \param range When not null, it is copied, and the cuts are drawn into it.
 /// \param fraction Two values that are symmetric about the middle, within this share of the length, cancel each other.
 KIV_EXPORT KIVMathApproxCutting* CreatePrefAndRecCutting(KIVSoftwareConfiguration* config, int nPref,
                                                          const double* preferred, int nRec, const double* recommended,

@@ -8,10 +8,12 @@ class KIV_EXPORT KIVMathApproxFunctionX {
 public:
     virtual ~KIVMathApproxFunctionX() = default;
 
-    /// Writes, parameter after parameter, the derivative of the given order of every coordinate. The order is at most
-    /// the continuity asked for.
+    /// Computes the function, or one of its derivatives, at several parameters.
     ///
     /// \param interval The two ends of the whole domain.
+    /// \param nbParams, params The parameters.
+    /// \param derivOrder At most the continuity asked for.
+    /// \param results Receives every coordinate, parameter after parameter.
     /// \return 0 on success. Anything else, or a result that is not finite, makes the approximation fail.
     virtual int Evaluate(const double* interval, int* nbParams, double* params, int* derivOrder, double* results) = 0;
 

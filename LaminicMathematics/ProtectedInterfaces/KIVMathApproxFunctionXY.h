@@ -11,11 +11,13 @@ public:
 
     virtual ~KIVMathApproxFunctionXY() = default;
 
-    /// Writes, point after point along an iso, the derivative (orderU, orderV) of every coordinate. Each order is at
-    /// most the continuity asked for in its direction.
+    /// Computes the function, or one of its derivatives, at several points of an iso.
     ///
     /// \param U, V The two ends of the whole domain in each direction.
-    /// \param isoCode With kConstantU the points are (isoValue, parameters[i]); with kConstantV, the reverse.
+    /// \param isoCode, isoValue With kConstantU the points are (isoValue, parameters[i]); with kConstantV, the reverse.
+    /// \param count, parameters The values of the parameter that varies.
+    /// \param orderU, orderV Those of the derivative; each is at most the continuity asked for in its direction.
+    /// \param results Receives every coordinate, point after point.
     /// \return 0 on success. Anything else, or a result that is not finite, makes the approximation fail.
     virtual int Evaluate(const double* U, const double* V, int* isoCode, double* isoValue, int* count,
                          double* parameters, int* orderU, int* orderV, double* results) = 0;

@@ -34,7 +34,8 @@ public:
 
     /// Returns 0 when there is a curve, even one that misses its tolerance: see GetMaxError. Returns 1, and keeps any
     /// earlier result, when the function fails or has no subspace, the interval is shorter than 1e-9 or the maximum
-    /// degree is 1. Raises KIVStandard_Error when the continuity was raised beyond what the degree allows.
+    /// degree is 1. Raises KIVStandard_Error when the continuity was raised beyond what the degree allows. With a
+    /// continuity above 0, throws KIVMathInternalError when a cutting leaves a segment of 1e-12 or less.
     virtual int Perform() = 0;
 
     /// Whether some Perform has succeeded.
@@ -48,6 +49,8 @@ public:
                           int* multiplicities, double* poles) = 0;
 
     /// The largest distance between a subspace and its curve, estimated from the terms of the series that were dropped.
+    /// Rounding, which can reach 1e-13 of the largest coordinate, comes on top; and a segment that misses its tolerance
+    /// by far may have too few samples for a close estimate.
     /// 0 when not done, for another dimension and for too high an index.
     virtual double GetMaxError(int dimension, int index) = 0;
 };

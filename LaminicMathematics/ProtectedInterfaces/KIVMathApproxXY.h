@@ -46,6 +46,7 @@ public:
 
     /// Raises the degrees to at least 3. With a criterion, also makes the surface C2 whatever the continuity of the
     /// patches, and cuts until that surface passes; GetMaxError still describes the patches. Cannot be undone.
+    /// Both maximum degrees must be 3 or more, or Perform may return 1 or throw KIVMathInternalError.
     virtual void SetC2Result() = 0;
 
     /// With a criterion in check mode 0 and cut mode 2, the first grid is refined where its isos miss the tolerance by
@@ -72,6 +73,8 @@ public:
                           int* multiplicitiesV, double* poles) = 0;
 
     /// The largest distance between function and surface, estimated from the terms of the series that were dropped.
+    /// Rounding, which can reach 2e-12 of the largest coordinate, comes on top: for a finer tolerance, move the
+    /// function to the origin.
     /// 0 when not done, for another dimension and for too high an index; an index below 1 raises KIVStandard_Error.
     virtual double GetMaxError(int dimension, int index) = 0;
 

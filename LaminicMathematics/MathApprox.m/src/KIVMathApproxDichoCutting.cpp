@@ -7,13 +7,13 @@
 
 bool KIVMathApproxDichoCutting::Value(double a, double b, double& cut) {
     cut = (a + b) / 2;
-    return std::abs(a - b) >= 2 * Margin();
+    return std::isfinite(cut) && std::abs(a - b) >= 2 * Margin();
 }
 
 bool KIVMathApproxDichoCutting::Values(double a, double b, int n, double* cuts) {
     if (!cuts) return KIV_REPORT_NULL(kiv::kNullInput) == 0;
     for (int i = 0; i < n; ++i) cuts[i] = a + (i + 1) * (b - a) / (n + 1);
-    return true;
+    return std::isfinite(b - a);
 }
 
 KIVMathApproxCutting* CreateDichoCutting() {
