@@ -1,15 +1,9 @@
 #include "KIVMVDSparseSystem.h"
 
+#include "VectorKernels.h"
+
 #include <algorithm>
 #include <numeric>
-
-namespace {
-
-double Dot(const std::vector<double>& a, const std::vector<double>& b) {
-    return std::inner_product(a.begin(), a.end(), b.begin(), 0.0);
-}
-
-} // namespace
 
 double KIVMVDSparseSystem::Chains::Dot(int line, const std::vector<double>& v) const {
     double sum = 0;
@@ -80,7 +74,7 @@ int KIVMVDSparseSystem::SolveCGSSOR(std::vector<double>& x, const std::vector<do
                                     const std::vector<double>& x0) const {
     x = x0;
     const int n = GetDimension();
-    const double bb = Dot(b, b);
+    const double bb = kiv::Dot(b, b);
     if (n == 0 || bb == 0) return 0;
 
     std::vector<double> r, z(n), q;
@@ -88,22 +82,22 @@ int KIVMVDSparseSystem::SolveCGSSOR(std::vector<double>& x, const std::vector<do
     for (int i = 0; i < n; ++i) r[i] = b[i] - r[i];
     Precondition(r, z);
     std::vector<double> p = z;
-    double rz = Dot(z, r);
+    double rz = kiv::Dot(z, r);
 
     int iterations = 0;
     for (double rrPrevious = bb; iterations < _maxIterations && rrPrevious / bb > _tolerance * _tolerance;
          ++iterations) {
         Multiply(p, q);
-        const double pq = Dot(p, q);
+        const double pq = kiv::Dot(p, q);
         if (rz == 0 || pq == 0) break; // the solution is exact
-        rrPrevious = Dot(r, r);
+        rrPrevious = kiv::Dot(r, r);
         const double alpha = rz / pq;
         for (int i = 0; i < n; ++i) {
             x[i] += alpha * p[i];
             r[i] -= alpha * q[i];
         }
         Precondition(r, z);
-        const double rzNext = Dot(z, r), beta = rzNext / rz;
+        const double rzNext = kiv::Dot(z, r), beta = rzNext / rz;
         for (int i = 0; i < n; ++i) p[i] = z[i] + beta * p[i];
         rz = rzNext;
     }

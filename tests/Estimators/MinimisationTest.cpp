@@ -1,5 +1,6 @@
 #include "Cylinders.h"
 #include "KIVCylinderFromCloud.h"
+#include "KIVIntegerPower.h"
 #include "KIVMathMinimizeRN.h"
 #include "KIVPlaneByNormaleFunction.h"
 #include "KIVPlaneByTangenteFunction.h"
@@ -68,7 +69,9 @@ public:
     Valley(double steepness, double unit) : KIVMathFunctionRN(2), _steepness(steepness), _unit(unit) {}
 
     std::unique_ptr<KIVMathFunctionRN> Duplicate() const override { return std::make_unique<Valley>(*this); }
-    double Eval(const double* x) const override { return Power(1 - x[0], 2) + _steepness * Power(Wall(x), 2); }
+    double Eval(const double* x) const override {
+        return kiv::IntegerPower(1 - x[0], 2) + _steepness * kiv::IntegerPower(Wall(x), 2);
+    }
     double EvalFirstDeriv(const int& i, const double* x) const override {
         return (i == 0 ? 2 * (x[0] - 1) : 0) + 2 * _steepness * Wall(x) * Slope(i, x);
     }

@@ -24,10 +24,6 @@ inline void Scale(std::span<double> target, double factor) {
     for (double& value : target) value *= factor;
 }
 
-inline bool AllFinite(std::span<const double> values) {
-    return AllFinite(values.data(), std::ssize(values));
-}
-
 /// Block `index`, from 0, of an array of blocks of the given size.
 template <class T>
 std::span<T> Block(T* array, int index, int size) {

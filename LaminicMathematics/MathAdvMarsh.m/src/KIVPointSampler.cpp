@@ -3,6 +3,7 @@
 #include "FarthestPtsSampling.h"
 #include "KIVMathOBB.h"
 #include "KIVMathReport.h"
+#include "KIVShuffle.h"
 #include "KIVZMDOutput.h"
 #include "KIVechTimer.h"
 
@@ -91,8 +92,7 @@ std::vector<Indexes> ActiveBuckets(Points points) {
 
     // Equal buckets are shuffled: when only the first ones get a turn, those must not all lie at one end of the cloud.
     std::mt19937 generator(kSeed);
-    for (std::size_t count = buckets.size(); count > 1; --count)
-        buckets[count - 1].swap(buckets[Draw(generator, count)]);
+    kiv::Shuffle(buckets, [&](std::size_t count) { return Draw(generator, count); });
     std::stable_sort(buckets.begin(), buckets.end(),
                      [](const Indexes& a, const Indexes& b) { return a.size() > b.size(); });
     return buckets;

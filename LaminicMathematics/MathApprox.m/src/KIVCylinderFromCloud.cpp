@@ -1,5 +1,6 @@
 #include "KIVCylinderFromCloud.h"
 
+#include "KIVIntegerPower.h"
 #include "KIVMath3x3Matrix.h"
 #include "KIVMathReport.h"
 
@@ -127,7 +128,8 @@ void KIVCylinderFromCloud::ForEachTerm(const double* x, Visit visit) const {
 
 double KIVCylinderFromCloud::Eval(const double* x) const {
     double cost = 0;
-    ForEachTerm(x, [&](const auto& term, double weight) { cost += weight * Power(term.GetValue(), Degree()); });
+    ForEachTerm(
+        x, [&](const auto& term, double weight) { cost += weight * kiv::IntegerPower(term.GetValue(), Degree()); });
     return cost;
 }
 
@@ -141,7 +143,7 @@ void KIVCylinderFromCloud::EvalGradient(const double* x, double* gradient) const
     const auto degree = static_cast<double>(Degree());
     Gradient sum{};
     ForEachTerm(x, [&](const auto& term, double weight) {
-        const double slope = weight * degree * Power(term.GetValue(), Degree() - 1);
+        const double slope = weight * degree * kiv::IntegerPower(term.GetValue(), Degree() - 1);
         const Gradient g = term.GetGradient();
         for (int i = 0; i < kSize; ++i) sum[i] += slope * g[i];
     });
@@ -153,7 +155,7 @@ void KIVCylinderFromCloud::EvalHessian(const double* x, double* hessian) const {
     std::array<double, kSize * kSize> sum{};
     ForEachTerm(x, [&](const auto& term, double weight) {
         const double value = term.GetValue();
-        const double factor = weight * degree * Power(value, Degree() - 2);
+        const double factor = weight * degree * kiv::IntegerPower(value, Degree() - 2);
         const Gradient g = term.GetGradient();
         for (int i = 0; i < kSize; ++i)
             for (int j = 0; j <= i; ++j) sum[i * kSize + j] += factor * (degree - 1) * g[i] * g[j];

@@ -1,5 +1,6 @@
 #include "KIVPlaneByNormaleFunction.h"
 
+#include "KIVIntegerPower.h"
 #include "KIVZMDOutput.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool KIVPlaneByNormaleFunction::HasInput(const double* x) const {
 /// Whether that power of the squared length of x is a safe divisor.
 bool KIVPlaneByNormaleFunction::CanDivide(const double* x, int power) const {
     if (!HasInput(x)) return false;
-    const bool vanishes = Power(KIVMathVector(x).SquareNorm(), power) < kMinDivisor;
+    const bool vanishes = kiv::IntegerPower(KIVMathVector(x).SquareNorm(), power) < kMinDivisor;
     if (vanishes) KIVZMDOutput::GetOut() << " KIVPlaneByNormaleFunction vector: null" << '\n';
     return !vanishes;
 }
@@ -27,7 +28,7 @@ bool KIVPlaneByNormaleFunction::CanDivide(const double* x, int power) const {
 double KIVPlaneByNormaleFunction::EvalSum(const double* x) const {
     if (!HasInput(x)) return kUndefined;
     double sum = 0;
-    for (const KIVMathVector& n : *_normals) sum += Power(1 - n.Dot(KIVMathVector(x)), 2 * _exponent);
+    for (const KIVMathVector& n : *_normals) sum += kiv::IntegerPower(1 - n.Dot(KIVMathVector(x)), 2 * _exponent);
     return sum;
 }
 
@@ -42,8 +43,8 @@ double KIVPlaneByNormaleFunction::EvalFirstDeriv(const int& i, const double* x) 
     const KIVMathVector v(x);
     const int degree = 2 * _exponent;
     double sum = 0;
-    for (const KIVMathVector& n : *_normals) sum += Power(1 - n.Dot(v), degree - 1) * n[i];
-    const double r4 = Power(v.SquareNorm(), 2);
+    for (const KIVMathVector& n : *_normals) sum += kiv::IntegerPower(1 - n.Dot(v), degree - 1) * n[i];
+    const double r4 = kiv::IntegerPower(v.SquareNorm(), 2);
     return -degree * sum + 2 * _weight * x[i] * (r4 - 1) / r4;
 }
 
@@ -52,16 +53,16 @@ double KIVPlaneByNormaleFunction::EvalSecondDeriv(const int& i, const int& j, co
     const KIVMathVector v(x);
     const int degree = 2 * _exponent;
     double sum = 0;
-    for (const KIVMathVector& n : *_normals) sum += Power(1 - n.Dot(v), degree - 2) * n[i] * n[j];
+    for (const KIVMathVector& n : *_normals) sum += kiv::IntegerPower(1 - n.Dot(v), degree - 2) * n[i] * n[j];
     const double r2 = v.SquareNorm();
     const double diagonal = i == j ? (r2 * r2 - 1) * r2 : 0;
-    return degree * (degree - 1) * sum + 2 * _weight / Power(r2, 3) * (4 * x[i] * x[j] + diagonal);
+    return degree * (degree - 1) * sum + 2 * _weight / kiv::IntegerPower(r2, 3) * (4 * x[i] * x[j] + diagonal);
 }
 
 bool KIVPlaneByNormaleFunction::IsStationary(const double* x) const {
     if (!HasInput(x)) return false;
     double squareGradient = 0;
-    for (int i = 0; i < 3; ++i) squareGradient += Power(EvalFirstDeriv(i, x), 2);
+    for (int i = 0; i < 3; ++i) squareGradient += kiv::IntegerPower(EvalFirstDeriv(i, x), 2);
     if (squareGradient < kMaxSquareGradient) return true;
     KIVZMDOutput::GetOut() << " grd non null " << squareGradient << '\n';
     return false;

@@ -1,5 +1,6 @@
 #include "KIVPlaneByTangenteFunction.h"
 
+#include "KIVIntegerPower.h"
 #include "KIVMathReport.h"
 #include "KIVZMDOutput.h"
 
@@ -26,7 +27,7 @@ bool KIVPlaneByTangenteFunction::CanDivide(const double* x, std::string_view com
 double KIVPlaneByTangenteFunction::EvalSum(const double* x) const {
     if (!HasInput(x)) return 0;
     double sum = 0;
-    for (const KIVMathVector& t : *_tangents) sum += Power(kScale * t.Dot(KIVMathVector(x)), 2 * _exponent);
+    for (const KIVMathVector& t : *_tangents) sum += kiv::IntegerPower(kScale * t.Dot(KIVMathVector(x)), 2 * _exponent);
     return sum;
 }
 
@@ -40,8 +41,8 @@ double KIVPlaneByTangenteFunction::EvalFirstDeriv(const int& i, const double* x)
     const KIVMathVector v(x);
     const int degree = 2 * _exponent;
     double sum = 0;
-    for (const KIVMathVector& t : *_tangents) sum += Power(kScale * t.Dot(v), degree - 1) * t[i];
-    return degree * kScale * sum - 2 * _weight * x[i] / Power(v.SquareNorm(), 2);
+    for (const KIVMathVector& t : *_tangents) sum += kiv::IntegerPower(kScale * t.Dot(v), degree - 1) * t[i];
+    return degree * kScale * sum - 2 * _weight * x[i] / kiv::IntegerPower(v.SquareNorm(), 2);
 }
 
 double KIVPlaneByTangenteFunction::EvalSecondDeriv(const int& i, const int& j, const double* x) const {
@@ -49,7 +50,7 @@ double KIVPlaneByTangenteFunction::EvalSecondDeriv(const int& i, const int& j, c
     const KIVMathVector v(x);
     const int degree = 2 * _exponent;
     double sum = 0;
-    for (const KIVMathVector& t : *_tangents) sum += Power(kScale * t.Dot(v), degree - 2) * t[i] * t[j];
+    for (const KIVMathVector& t : *_tangents) sum += kiv::IntegerPower(kScale * t.Dot(v), degree - 2) * t[i] * t[j];
     const double r2 = v.SquareNorm();
     return degree * (degree - 1) * kScale * kScale * sum +
            _weight / (r2 * r2) * (8 * x[i] * x[j] / r2 - (i == j ? 2 : 0));

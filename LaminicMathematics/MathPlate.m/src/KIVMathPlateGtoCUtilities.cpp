@@ -33,10 +33,6 @@ KIVMathVector ReadVector(const double* values) {
     return values ? KIVMathVector(values[0], values[1], values[2]) : KIVMathVector();
 }
 
-double Dot(std::span<const double> a, std::span<const double> b) {
-    return kiv::Dot(a.data(), b.data(), std::ssize(a));
-}
-
 /// The directions along which the displaced tangent must vanish, one per row.
 KIVMathGridOfPoints ForbiddenDirections(const KIVMathVector& direction, bool parallel) {
     const KIVMathPlane plane({}, direction);
@@ -59,8 +55,9 @@ std::optional<TangentChange> ChangeOfSlope(double slope, double direction, bool 
 
 std::optional<TangentChange> ChangeOfTangent(std::span<const double> tangent, std::span<const double> direction,
                                              bool parallel) {
-    const double tangentNorm = std::sqrt(Dot(tangent, tangent)), directionNorm = std::sqrt(Dot(direction, direction));
-    const double dot = Dot(tangent, direction), cosine = dot / (tangentNorm * directionNorm);
+    const double tangentNorm = std::sqrt(kiv::Dot(tangent, tangent)),
+                 directionNorm = std::sqrt(kiv::Dot(direction, direction));
+    const double dot = kiv::Dot(tangent, direction), cosine = dot / (tangentNorm * directionNorm);
     if (!(parallel ? std::abs(cosine) >= kOrthogonalCosine : std::abs(cosine) <= kParallelCosine)) return std::nullopt;
 
     // A parallel tangent keeps its component along the old one; an orthogonal one loses that along the unit direction.
@@ -106,9 +103,9 @@ int KIVMathPlateGtoCUtilities::G1ToC1CurveConstraint(KIVIMathPlateCurvPPCArray* 
     if (!HasElement(array, index) || array->GetDimension() < 1 || !tangent || !direction) return kiv::kFailure;
     const int n = array->GetDimension();
     const std::span t(tangent, n), d(direction, n);
-    if (IsNegligible(Dot(d, d)))
+    if (IsNegligible(kiv::Dot(d, d)))
         return Refuse(" ** KIVMathPlateGtoCUtilities :: G1ToC1CurveConatraint  dirction null ");
-    if (IsNegligible(std::sqrt(Dot(t, t))))
+    if (IsNegligible(std::sqrt(kiv::Dot(t, t))))
         return Refuse(" ** KIVMathPlateGtoCUtilities :: G1ToC1CurveConatraint  tgt init  null ");
 
     const auto change = n == 1 ? ChangeOfSlope(t[0], d[0], parallel) : ChangeOfTangent(t, d, parallel);

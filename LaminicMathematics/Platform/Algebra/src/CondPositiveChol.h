@@ -57,9 +57,6 @@ public:
     int CholeskyFactor(const KIVMathNxNFullSymMatrix& matrix, double tolerance);
 
 protected:
-    /// True when Solve of this class has a factorisation to work with.
-    bool HasDenseFactor() const { return _factor != nullptr; }
-
     int _polynomialCount = 0;
 
 private:

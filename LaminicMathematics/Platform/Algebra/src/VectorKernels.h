@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 namespace kiv {
 
@@ -24,6 +25,10 @@ inline double Dot(const double* a, const double* b, std::ptrdiff_t n) {
     return sum;
 }
 
+inline double Dot(std::span<const double> a, std::span<const double> b) {
+    return Dot(a.data(), b.data(), std::ssize(a));
+}
+
 /// The largest of n non-negative values, vectorised as Dot is.
 inline double Largest(const double* x, std::ptrdiff_t n) {
     std::array<double, kVectorLanes> lanes{};
@@ -42,6 +47,10 @@ inline void AddScaled(const double* x, double factor, double* y, std::ptrdiff_t 
 
 inline bool AllFinite(const double* x, std::ptrdiff_t n) {
     return std::all_of(x, x + n, [](double value) { return std::isfinite(value); });
+}
+
+inline bool AllFinite(std::span<const double> values) {
+    return AllFinite(values.data(), std::ssize(values));
 }
 
 /// The power of 2 that brings a magnitude into [1/sqrt 2, sqrt 2); 1 for zero, subnormal and non-finite values.

@@ -31,15 +31,6 @@ public:
     /// Writes what the option bits ask for; the other outputs may be null. The Hessian is full, row by row.
     virtual void Eval(const double* x, int options, double* value, double* gradient, double* hessian) const;
 
-protected:
-    /// y^k; 1 for k <= 0.
-    static double Power(double y, std::int64_t k) {
-        double power = 1;
-        for (; k > 0; k /= 2, y *= y)
-            if (k % 2) power *= y;
-        return power;
-    }
-
 private:
     int _nbVariables;
 };

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+using kiv::Dot;
+
 namespace {
 
 constexpr int kMaxIterations = 1000;
@@ -21,18 +23,10 @@ constexpr double kMinCurvature = 0.2;        // Powell's damping of the BFGS upd
 using Vector = std::vector<double>;
 using Matrix = KIVMathNxNFullSymMatrix;
 
-double Dot(const Vector& a, const Vector& b) {
-    return kiv::Dot(a.data(), b.data(), std::ssize(a));
-}
-
 /// a + factor b.
 Vector Sum(Vector a, double factor, const Vector& b) {
     kiv::AddScaled(b.data(), factor, a.data(), std::ssize(a));
     return a;
-}
-
-bool IsFinite(const Vector& v) {
-    return kiv::AllFinite(v.data(), std::ssize(v));
 }
 
 /// The length in which each variable counts by its own curvature, so that units drop out.
@@ -71,7 +65,7 @@ std::optional<Vector> SolveShifted(Matrix& curvature, const Vector& gradient, co
         step[free[i]] = rhs[i] / unit[i];
         curvature.SetCoef(free[i], free[i], curvature.GetCoef(free[i], free[i]) + shift * unit[i] * unit[i]);
     }
-    return IsFinite(step) ? std::optional(step) : std::nullopt;
+    return kiv::AllFinite(step) ? std::optional(step) : std::nullopt;
 }
 
 /// The BFGS update for a move and the change of gradient that it caused, damped to stay positive definite.
@@ -180,7 +174,7 @@ private:
 
     /// The step of the quadratic model. Variables that the gradient presses against a face stay there.
     std::optional<Vector> Step(const Point& point, Matrix& curvature) const {
-        if (!IsFinite(point.gradient)) return std::nullopt;
+        if (!kiv::AllFinite(point.gradient)) return std::nullopt;
         std::vector<int> free;
         for (int i = 0; i < _size; ++i) {
             const double face = point.gradient[i] > 0 ? _box[i].low : _box[i].high;

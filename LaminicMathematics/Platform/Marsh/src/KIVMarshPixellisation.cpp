@@ -1,6 +1,7 @@
 #include "KIVMarshPixellisation.h"
 
 #include "KIVMathReport.h"
+#include "KIVShuffle.h"
 
 #include <numeric>
 #include <random>
@@ -9,12 +10,11 @@ namespace {
 
 constexpr std::uint64_t kShuffleSeed = 20011;
 
-/// Written by hand because std::shuffle differs between standard libraries.
 std::vector<int> ShuffledIndexes(int count) {
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::mt19937_64 generator(kShuffleSeed);
-    for (int i = count - 1; i > 0; --i) std::swap(order[i], order[generator() % (i + 1)]);
+    kiv::Shuffle(order, [&](std::size_t size) { return generator() % size; });
     return order;
 }
 
