@@ -2,6 +2,7 @@
 #include "KIVMathDebug.h"
 #include "KIVMathProgressContext.h"
 #include "KIVMathReport.h"
+#include "KIVSoftwareConfiguration.h"
 #include "KIVWorkers.h"
 #include "ScopedEnvironment.h"
 #include "TraceCapture.h"
@@ -78,6 +79,34 @@ TEST(Debug, TheHostCanTurnTheSwitchesOff) {
     EXPECT_EQ(KIVMathDebug::GetSwitch("KIV_TEST_SWITCH"), 0);
     KIVZMDSetDebugAvailable(true);
     EXPECT_EQ(KIVMathDebug::GetSwitch("KIV_TEST_SWITCH"), 3);
+}
+
+TEST(Versions, LevelsRiseInTheOrderOfTheReleases) {
+    const int levels[] = {KIVZMDVersionLevel_ZMDL18SP4HF1,
+                          KIVZMDVersionLevel_PowerDef_ApplyOnTabulatedCylinder,
+                          KIVZMDVersionLevel_ApproxNetwork_Level2,
+                          KIVZMDVersionLevel_MarshMallow_Level10,
+                          KIVZMDVersionLevel_ApproxNetwork_Level4,
+                          KIVZMDVersionLevel_Apply_ImproveCutSens,
+                          KIVZMDVersionLevel_PowerDef_ApproxLevel6,
+                          KIVZMDVersionLevel_PowerDef_CanonicalV2,
+                          KIVZMDVersionLevel_ParameterizeOperatorLevel1,
+                          KIVZMDVersionLevel_KIVParamImplementation_NewtonMethod_nbIter,
+                          KIVZMDVersionLevel_ParamOpDontSolveWithRatio,
+                          KIVZMDVersionLevel_ParamOpAngleCstsImprovedMngmt,
+                          KIVZMDVersionLevel_ParamOpStabilitySolve4NoIntVtx,
+                          KIVZMDVersionLevel_ZMDL31GAHF1,
+                          KIVZMDVersionLevel_ZMDL31GAHF10,
+                          KIVZMDVersionLevel_ParamOpWeakConvergence};
+    for (std::size_t k = 0; k < std::size(levels); ++k) EXPECT_EQ(levels[k], 10 * int(k + 1)) << k;
+
+    EXPECT_EQ(GetZMDLevel(nullptr, "Bid"), 0);
+    const auto newest = KIVRef<KIVSoftwareConfiguration>::Adopt(GetZMDSoftwareConfiguration(0));
+    EXPECT_EQ(GetZMDLevel(newest.Get(), "Bid"), KIVZMDVersionLevel_ParamOpWeakConvergence);
+    const auto older =
+        KIVRef<KIVSoftwareConfiguration>::Adopt(new KIVSoftwareConfiguration(KIVZMDVersionLevel_ZMDL31GAHF1));
+    EXPECT_EQ(GetZMDLevel(older.Get(), "bid"), KIVZMDVersionLevel_ZMDL31GAHF1);
+    EXPECT_FALSE(older->IsOpenConfig());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <math.h>
 
 using namespace support;
 using testing::FloatNear;
@@ -76,6 +77,66 @@ TEST(ShapeDescriptor, RefusesToTruncateItsCount) {
     descriptor.SetParameters(257, 256, 0);
     ASSERT_EQ(descriptor.Run(), 0);
     EXPECT_TRUE(ReadDescriptor(descriptor).empty());
+}
+
+/// The transform computed term by term, one cosine and sine for each pixel and coefficient, as stored descriptors were.
+std::vector<float> DescribeTermByTerm(const std::vector<unsigned int>& pixels, int size, int radial, int angular,
+                                      float exponent) {
+    const bool shapeIsZero = pixels[0] != 0;
+    std::vector<float> xs, ys;
+    float sumX = 0, sumY = 0;
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y)
+            if ((pixels[y * size + x] == 0) == shapeIsZero) {
+                xs.push_back(float(x));
+                ys.push_back(float(y));
+                sumX += float(x);
+                sumY += float(y);
+            }
+    const float count = float(xs.size()), cx = sumX / count, cy = sumY / count;
+    float largest = 0;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        xs[k] -= cx;
+        ys[k] -= cy;
+        largest = std::max(largest, xs[k] * xs[k] + ys[k] * ys[k]);
+    }
+    const float radius = sqrtf(largest);
+    std::vector<float> re(radial * angular), im(radial * angular);
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        float rho = sqrtf(xs[k] * xs[k] + ys[k] * ys[k]);
+        if (radius > 0) rho /= radius;
+        const float theta = atan2f(ys[k], xs[k]), t = rho * 3.1415927f;
+        for (int n = 0; n < radial; ++n)
+            for (int m = 0; m < angular; ++m) {
+                const float rn = n == 0 ? 0.15915494f : cosf(float(n) * t) * 0.31830987f;
+                const float a = float(m) * theta;
+                re[n * angular + m] += cosf(a) * rn;
+                im[n * angular + m] += sinf(a) * rn;
+            }
+    }
+    std::vector<float> values(radial * angular);
+    const float first = std::abs(re[0]);
+    for (int n = 0; n < radial; ++n)
+        for (int m = 0; m < angular; ++m) {
+            const int k = n * angular + m;
+            float v = sqrtf(re[k] * re[k] + im[k] * im[k]);
+            if (first > 0) v /= first;
+            const float w = float(n * n + m * m);
+            if (w > 0 && exponent != 0) v /= powf(w, exponent * 0.5f);
+            values[k] = v;
+        }
+    return values;
+}
+
+TEST(ShapeDescriptor, KeepsTheBitsOfTheTermByTermSums) {
+    for (const float exponent : {0.0f, 0.7f}) {
+        const std::vector<unsigned int> pixels = DrawImage(kSize, IsInL);
+        KIVShapeDescriptorART2D descriptor;
+        descriptor.SetImage(const_cast<unsigned int*>(pixels.data()), kSize, kSize);
+        descriptor.SetParameters(4, 7, exponent);
+        ASSERT_EQ(descriptor.Run(), 0);
+        EXPECT_EQ(ReadDescriptor(descriptor), DescribeTermByTerm(pixels, kSize, 4, 7, exponent)) << exponent;
+    }
 }
 
 } // namespace
