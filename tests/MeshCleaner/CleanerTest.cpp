@@ -198,6 +198,35 @@ TEST(Cleaner, CoarsensASphereWithinTheTolerance) {
     EXPECT_EQ(least.NbVertices(), 4);
 }
 
+TEST(Cleaner, KeepsTheBorderOfANoisyOpenSurfaceAndStaysADisc) {
+    Random random(5);
+    const TriangleMesh cap = Shuffled(Moved(SphericalCap(20, 1.2), [&](KIVMathPoint p) {
+        return KIVMathPoint(p.AsVector() * (1 + random.Uniform(-1e-3, 1e-3)));
+    }));
+    const auto borderPoints = [](const TriangleMesh& mesh) {
+        std::vector<std::array<double, 3>> points;
+        for (const int vertex : mesh.BoundaryVertices())
+            points.push_back({mesh.Point(vertex).x, mesh.Point(vertex).y, mesh.Point(vertex).z});
+        std::ranges::sort(points);
+        return points;
+    };
+    for (const double tolerance : {1e-2, 1.0}) {
+        for (const Options& options : {Options{}, {.relocate = true, .minimumLength = 0.01}, {.conservative = true}}) {
+            SCOPED_TRACE(testing::Message() << tolerance << ' ' << options.relocate << options.conservative);
+            const TriangleMesh cleaned = Clean(cap, tolerance, options);
+            std::map<std::pair<int, int>, int> runs;
+            for (int t = 0; t < cleaned.NbTriangles(); ++t)
+                for (int k = 0; k < 3; ++k) ++runs[{cleaned.Vertex(t, k), cleaned.Vertex(t, k + 1)}];
+            EXPECT_TRUE(std::ranges::all_of(runs, [](const auto& run) { return run.second == 1; }));
+            const int nbEdges = static_cast<int>(std::ranges::count_if(runs, [&](const auto& run) {
+                return run.first.first < run.first.second || !runs.contains({run.first.second, run.first.first});
+            }));
+            EXPECT_EQ(cleaned.NbVertices() - nbEdges + cleaned.NbTriangles(), 1);
+            EXPECT_EQ(borderPoints(cleaned), borderPoints(cap));
+        }
+    }
+}
+
 TEST(Cleaner, KeepsFrozenVerticesAndOneOfEachCluster) {
     const TriangleMesh grid = Sheet(10, 10, 10, 10, 0);
     const auto mesh = ToPolyMesh(grid);

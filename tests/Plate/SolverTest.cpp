@@ -2,6 +2,8 @@
 #include "PlateChecks.h"
 #include "TraceCapture.h"
 
+#include <limits>
+
 using namespace support;
 
 namespace {
@@ -113,24 +115,60 @@ TEST(PlateSolver, SettlesAPolynomialThatThePointsLeaveFree) {
     expectSolved("SolveTI3: Gauss a echoue : 2eme tentative\n");
 }
 
+/// The rounding of the sums that a function of value centres makes at those points, eps sum |term|. Elimination leaves
+/// residuals of up to the number of unknowns times that, however it pivots; far from the origin the stored form makes
+/// it large, since its monomials are not centred and each of their terms is much larger than the sum.
+double RowRounding(const KIVMathPlateFunction& function, const PlatePoints& points) {
+    const PlateData data(function);
+    const int order = data.ints[1], n = data.ints[2], centres = 20 + 3 * data.ints[3];
+    const auto size = [&](int coefficient) {
+        const double* c = &data.doubles[20 + 3 * coefficient];
+        return KIVMathVector(std::abs(c[0]), std::abs(c[1]), std::abs(c[2]));
+    };
+    double worst = 0;
+    for (const KIVMathPoint2D& uv : points) {
+        const double u = uv.x * data.doubles[1], v = uv.y * data.doubles[11];
+        KIVMathVector terms;
+        for (int i = 0; i < n; ++i) {
+            const double du = u - data.doubles[centres + 2 * i], dv = v - data.doubles[centres + 2 * i + 1];
+            const double s = du * du + dv * dv;
+            if (s > 0) terms += size(i) * std::abs(std::pow(s, order - 1) * std::log(s));
+        }
+        for (int a = 0, k = n; a < order; ++a)
+            for (int b = 0; a + b < order; ++b) terms += size(k++) * std::abs(std::pow(u, a) * std::pow(v, b));
+        worst = std::max(worst, terms.Norm());
+    }
+    return worst * std::numeric_limits<double>::epsilon();
+}
+
+// The box lies 10^4 (order 3) and 100 (order 5) of its half-widths from the origin. Pinpoints alone are met to 1e-5.
+// The linear rows at order 5 call for large coefficients, whose sums round to about 1e-6 there, and a change of the
+// last bit of the kernel's values moves their misses fourfold: those are held to the bound of elimination.
 TEST(PlateSolver, SolvesFarFromTheOriginInEveryPath) {
     for (const auto& [order, offset] : {std::pair{3, 5e6}, {5, 5e4}}) {
         SCOPED_TRACE(order);
         PlatePins pins = WavePins(JitteredUVGrid(100, 1, 1000), 0, 1000);
+        const double kUnknowns = 100 + order * (order + 1) / 2;
         for (auto& pin : pins) pin.ChangePnt2d() = pin.Pnt2d() + KIVMathVector2D(offset, offset);
-        PlateFit fit(pins);
-        const auto expectSolved = [&, m = order] {
-            ASSERT_TRUE(fit.Solve(m));
-            EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-5);
-        };
-        expectSolved();
         const KIVMathPoint2D tied[] = {{offset + 300, offset + 300}, {offset + 600, offset + 900}};
+        PlatePoints points{std::begin(tied), std::end(tied)};
+        for (const auto& pin : pins) points.push_back(pin.Pnt2d());
+        PlateFit fit(pins);
+        const auto expectSolved = [&, m = order](double largestRounding) {
+            ASSERT_TRUE(fit.Solve(m));
+            const double rounding = RowRounding(fit.Function(), points);
+            EXPECT_LT(rounding, largestRounding);
+            EXPECT_LT(WorstMiss(fit.Function(), pins), std::max(1e-5, kUnknowns * rounding));
+        };
+        expectSolved(1e-5 / kUnknowns);
         fit.Load(Own(CreateLXYZCArray(2, tied)));
-        expectSolved();
+        expectSolved(1e-5);
+        EXPECT_LT((fit.Function().Eval(tied[0]) - fit.Function().Eval(tied[1])).Norm(),
+                  std::max(1e-5, kUnknowns * RowRounding(fit.Function(), points)));
         const KIVMathPoint origin;
         fit.Load(Own(CreateLScalarCArrayWithPlane(tied, 1, &origin, {}, 0, 0)));
-        expectSolved();
-        EXPECT_NEAR(fit.Function().Eval(tied[1]).z, 0, 1e-5);
+        expectSolved(1e-5);
+        EXPECT_NEAR(fit.Function().Eval(tied[1]).z, 0, std::max(1e-5, kUnknowns * RowRounding(fit.Function(), points)));
     }
 }
 
