@@ -1,5 +1,6 @@
 #include "Interp3DClients.h"
 #include "PointClouds.h"
+#include "TraceCapture.h"
 
 #include <gmock/gmock.h>
 
@@ -235,6 +236,15 @@ TEST(Interp3D, CutsTheLongAxesOfItsGrid) {
     ASSERT_EQ(ScriptedField(Lattice(2)).Discretize(lattice), 0);
     ASSERT_EQ(lattice.Size(), 125);
     EXPECT_EQ(lattice[1 + 25 + 2 * 5 + 4], KIVMathPoint(0.2, 0.4, 0.8));
+}
+
+// 21 cuts on each axis make 2^63 voxels, which no int holds.
+TEST(Interp3D, CountsTheVoxelsOfItsFinestGrid) {
+    ScriptedField engine(Lattice(2));
+    engine._cuts = {21, 21, 21};
+    TraceCapture traces;
+    engine.Phase(1);
+    EXPECT_TRUE(traces.Contains(" NbVoxel = 9.22337e+18 NbBox = 8\n")) << traces.Text();
 }
 
 TEST(Interp3D, AnswersQueriesOnItsBoxesAndErrors) {

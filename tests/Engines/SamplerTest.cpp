@@ -80,9 +80,9 @@ TEST(PointSampler, TheTreeChoosesAsAFullScanDoes) {
 TEST(PointSampler, TheGridGivesAReproducibleSampleOfEveryCloud) {
     Points needle = RandomCube(500);
     for (KIVMathPoint& p : needle) p = {p.x * 1e9, p.y, p.z * 1e-3};
-    for (const Points& points :
-         {RandomCube(1), RandomCube(5), RandomCube(5000), RandomCube(30'000), RandomCube(500, 1, 0, 1e-9),
-          RandomCube(500, 1, -1e200, 1e200), needle, Points(2), Points(500, {0.1, 0.2, 0.3})})
+    for (const Points& points : {RandomCube(1), RandomCube(5), RandomCube(5000), RandomCube(30'000),
+                                 RandomCube(500, 1, 0, 1e-9), RandomCube(500, 1, -1e200, 1e200), needle,
+                                 TurnedLattice(1001, 1, 1), Points(2), Points(500, {0.1, 0.2, 0.3})})
         for (const bool farthest : {false, true}) {
             const Points sample = Sample(points, 0.1, farthest, true);
             EXPECT_GE(sample.size(), 1u);

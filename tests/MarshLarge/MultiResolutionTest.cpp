@@ -37,7 +37,13 @@ double SphereError(const KIVMathMarshFunction* function) {
 }
 
 TEST(MultiResolution, FitsASphereThroughTheMultipoleSolver) {
-    auto fit = Approximation(FibonacciSphere(20000), Ripple, 0.2, 1e-3);
+    constexpr double kResolution = 1e-6;
+    const Points points = FibonacciSphere(20000);
+    Points targets = points;
+    for (KIVMathPoint& target : targets) target.x += Ripple(target);
+    std::unique_ptr<KIVApproxMarshMultiRes> fit(KIVApproxMarshMultiRes::CreateApproxMarshMultiRes(kResolution));
+    ASSERT_EQ(fit->SetData(NewCopy(points), NewCopy(targets), 20000, 0.2, kResolution, nullptr, 0, 0), 0);
+    fit->SetTolAbsolute(1e-3);
     EXPECT_EQ(fit->GetResult(), nullptr);
     TraceCapture traces;
     ASSERT_EQ(fit->Run(), 0);

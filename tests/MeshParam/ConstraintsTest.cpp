@@ -136,6 +136,21 @@ TEST(Constraints, TheOlderLevelsAccumulatePositionsAnywhere) {
     }
 }
 
+// The level decides which form of the positions is taken; a recent configuration always takes the newest level.
+TEST(Constraints, OnlyAnOldConfigurationKeepsTheLevelItIsGiven) {
+    for (const int version : {kOldest, KIVZMDVersionLevel_ParameterizeOperatorLevel1 - 1, kNewest}) {
+        for (const int level : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "version " << version << ", level " << level);
+            Flattening flat(Sheet(2, 2, 1, 1, 0), version, level);
+            const bool isKept = version < KIVZMDVersionLevel_ParameterizeOperatorLevel1;
+            KIVRawCollint vertices{0, 8};
+            KIVRawColldouble uv{0, 0, 1, 1}, angles{0, 0};
+            EXPECT_EQ(flat.op.SetConstrainedUV(&vertices, &uv), isKept && level > 0 ? 0 : 1);
+            EXPECT_EQ(flat.op.SetConstrainedUV(&vertices, &uv, &angles), isKept ? 1 : 0);
+        }
+    }
+}
+
 TEST(Constraints, SettersRefuseBadInputAndChangeNothing) {
     Flattening flat(Sheet(3, 3, 3, 3, 0)), old(flat.mesh, kOldest, 2);
     ASSERT_EQ(flat.Position({0, 15}, OwnXY), 0);

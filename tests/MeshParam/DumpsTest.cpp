@@ -115,6 +115,23 @@ TEST_F(Dumps, AFoldedResultLeavesBothAttemptsAndItsOverlaps) {
         EXPECT_THAT(Read("VtxOverlaps_007.asc"), testing::HasSubstr("\"Idx_" + std::to_string(vertex) + '"'));
 }
 
+// Without a configuration the ratios of the boundary are solved with the angles, so no deformation is needed.
+TEST_F(Dumps, OnlyARecentConfigurationDeformsOntoTheOutline) {
+    const ScopedEnvironment debug("LNQ_DebugParamOp", "2");
+    const auto stretched = [](const KIVMathPoint& p) { return KIVMathPoint2D(2 * p.x, p.y); };
+    for (const int version : {kOldest, kNewest}) {
+        SCOPED_TRACE(version);
+        ParamDumpCounter = 6;
+        fs::remove_all(_out);
+        fs::create_directory(_out);
+        Flattening flat(Sheet(8, 8, 1, 1), version);
+        flat.Position(flat.mesh.BoundaryVertices(), stretched);
+        ASSERT_EQ(flat.op.Run(nullptr), 0);
+        EXPECT_EQ(fs::exists(_out / ".._x_SolveByDeformation_Init_007.stl"), version == kNewest);
+        EXPECT_EQ(flat.DistanceFrom(stretched) < 1e-8, version == kNewest);
+    }
+}
+
 TEST_F(Dumps, TheRecordHoldsTheRequestsAfterBothMeshes) {
     const ScopedEnvironment debug("LNQ_DebugParamOp", "1");
     Flattening flat(MakeMesh({{1, 0, 0}, {3, 0, 0}, {1, 2, 0}}, {0, 1, 2}), KIVZMDVersionLevel_ZMDL31GAHF1);

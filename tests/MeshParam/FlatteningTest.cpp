@@ -62,10 +62,16 @@ TEST(Flattening, KeepsEveryLengthOfADevelopableSurface) {
         Flattening sheet(Oblique(Sheet(c.cells, c.cells, 10, 5)), c.version, c.level);
         Flattening strip(CylinderStrip(c.cells, c.cells, 3, 2), c.version, c.level);
         for (Flattening* flat : {&sheet, &strip}) {
+            flat->op.ResultAsFunction();
             ASSERT_EQ(flat->op.Run(nullptr), 0);
             EXPECT_LT(flat->LengthError(), 1e-6);
             EXPECT_EQ(flat->CountFolds(), 0);
             EXPECT_FALSE(flat->Overlaps());
+            double u = 0, v = 0, minimum = 0, maximum = 0, middle = 0;
+            EXPECT_EQ(flat->op.GetUVforVertex(flat->mesh.NbVertices() - 1, u, v), 1);
+            EXPECT_EQ(flat->op.ComputeDistortion(0, minimum, maximum, middle), 1);
+            EXPECT_NEAR(middle, 1, 1e-6);
+            EXPECT_NE(flat->op.GetMappingFunction(), nullptr);
         }
         const auto limits = sheet.Limits();
         EXPECT_NEAR(limits[2] - limits[0], 10, 1e-5);
