@@ -50,8 +50,8 @@ public:
 
     /// The largest distance between a subspace and its curve, estimated from the terms of the series that were dropped.
     /// Rounding, which can reach 1e-13 of the largest coordinate, comes on top; and a segment that misses its tolerance
-    /// by far may have too few samples for a close estimate.
-    /// 0 when not done, for another dimension and for too high an index.
+    /// by far may have too few samples for a close estimate. A feature much narrower than the spacing of the samples
+    /// can escape both the curve and this figure. 0 when not done, for another dimension and for too high an index.
     virtual double GetMaxError(int dimension, int index) = 0;
 };
 

@@ -74,7 +74,8 @@ public:
 
     /// The largest distance between function and surface, estimated from the terms of the series that were dropped.
     /// Rounding, which can reach 2e-12 of the largest coordinate, comes on top: for a finer tolerance, move the
-    /// function to the origin.
+    /// function to the origin. A patch that misses its tolerance by far may have too few samples for a close estimate,
+    /// and a feature much narrower than the spacing of the samples can escape both the surface and this figure.
     /// 0 when not done, for another dimension and for too high an index; an index below 1 raises KIVStandard_Error.
     virtual double GetMaxError(int dimension, int index) = 0;
 

@@ -39,6 +39,30 @@ TEST(ApproxXY, FollowsATorusWithEveryContinuity) {
         }
 }
 
+// The isos are read the same way whatever the setting; the inside of each patch along the favourite iso, one call per
+// abscissa across it, so the favourite code gets the most calls.
+TEST(ApproxXY, SamplesPatchesAlongTheFavouriteIsoWithoutChangingTheResult) {
+    struct Counting : SurfaceFunction {
+        explicit Counting(SurfaceFunction function) : SurfaceFunction(std::move(function)) {}
+        int Evaluate(const double* u, const double* v, int* isoCode, double* isoValue, int* count, double* parameters,
+                     int* orderU, int* orderV, double* results) override {
+            ++nbCallsByIso[*isoCode];
+            return SurfaceFunction::Evaluate(u, v, isoCode, isoValue, count, parameters, orderU, orderV, results);
+        }
+        std::array<int, 3> nbCallsByIso = {};
+    };
+    constexpr int kConstantU = KIVMathApproxFunctionXY::kConstantU, kConstantV = KIVMathApproxFunctionXY::kConstantV;
+    std::vector<double> poles[3];
+    for (const int favouriteIso : {kConstantU, kConstantV}) {
+        Counting waves(Waves(3, 5));
+        const auto approx = Approximator(waves, 1e-8, 16);
+        approx->SetDegrees(14, 14, 16, 1, favouriteIso, 1);
+        poles[favouriteIso] = ExpectWithin(*approx, waves, 1e-8, 16).poles;
+        EXPECT_GT(waves.nbCallsByIso[favouriteIso], waves.nbCallsByIso[3 - favouriteIso]) << favouriteIso;
+    }
+    EXPECT_EQ(poles[kConstantU], poles[kConstantV]);
+}
+
 TEST(ApproxXY, ReproducesAPolynomialInOnePatch) {
     for (const auto& [powerU, powerV] : {std::pair(3, 2), {9, 7}}) {
         SurfaceFunction function = Graph({0, 1}, {0, 2}, [m = powerU, n = powerV](double u, double v, int i, int j) {
