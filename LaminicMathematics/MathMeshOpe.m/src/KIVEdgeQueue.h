@@ -4,6 +4,19 @@
 #include <functional>
 #include <vector>
 
+namespace kiv {
+
+/// A hint that the memory will soon be read.
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    static_cast<void>(address);
+#endif
+}
+
+} // namespace kiv
+
 /// The candidates of a pass: a heap that holds at most one record for each edge. A record has a member `edge`,
 /// and `Before` orders the records totally, so the order in which they come out owes nothing to the heap.
 template <class Record, class Before>
@@ -15,6 +28,11 @@ public:
     Record GetFirst() const { return _heap.front(); }
     /// Null when the edge has no record. Valid until the queue changes.
     const Record* Find(int edge) const { return _places[edge] == kAbsent ? nullptr : &_heap[_places[edge]]; }
+
+    /// Asks for the record of the edge to be brought into the cache, where it has one.
+    void Prefetch(int edge) const {
+        if (const int place = _places[edge]; place != kAbsent) kiv::Prefetch(&_heap[place]);
+    }
 
     /// Replaces the record of the same edge.
     void Add(const Record& record) {

@@ -77,6 +77,7 @@ private:
 
     int CollapsePass(Criterion criterion, double tolerance);
     int TryCollapse(const CollapseCandidate& candidate, CollapseState& state);
+    void PrefetchAround(int vertex, const CollapseState& state) const;
     void ChooseBeforeRelocation(int kept, std::span<const Spoke> ring, CollapseState& state) const;
     void RecomputeCollapseCandidates(std::span<const Spoke> ring, CollapseState& state, double collapsedCost) const;
     void AddCollapseCandidate(int edge, CollapseState& state, double previous, bool putOff) const;

@@ -75,6 +75,7 @@ int KIVMeshCleaner::TryCollapse(const CollapseCandidate& candidate, CollapseStat
     const bool removeFirst = candidate.direction == CollapseCandidate::kRemoveFirst;
     const int removed = removeFirst ? candidate.key.first : candidate.key.second;
     const int kept = removeFirst ? candidate.key.second : candidate.key.first;
+    PrefetchAround(removed, state);
     if (IsPinned(removed, kept, state) || !IsCollapseValid(_topology.GetEdge(candidate.edge))) return 0;
     if (_validator) {
         KIVMathPoint position;
@@ -98,6 +99,21 @@ int KIVMeshCleaner::TryCollapse(const CollapseCandidate& candidate, CollapseStat
         for (const Spoke& spoke : _topology.GetSpokes(kept)) state.Forget(_topology.GetSlot(spoke.other));
     RecomputeCollapseCandidates(ring, state, candidate.cost);
     return 0;
+}
+
+/// Asks for what judging again the edges around the neighbours of the vertex will read first. Those records lie far
+/// from each other in memory, those of the queue anywhere: asked for at once, they come in together, not one by one.
+/// A hub, whose records are many and mostly at hand already, is left out.
+void KIVMeshCleaner::PrefetchAround(int vertex, const CollapseState& state) const {
+    for (const Spoke& neighbour : _topology.GetSpokes(vertex)) {
+        const std::span<const Spoke> spokes = _topology.GetSpokes(neighbour.other);
+        if (spokes.size() >= kMinHubDegree) continue;
+        for (const Spoke& spoke : spokes) {
+            state.candidates.Prefetch(spoke.edge);
+            kiv::Prefetch(&state.costs[spoke.edge]);
+            kiv::Prefetch(&_topology.GetEdge(spoke.edge));
+        }
+    }
 }
 
 /// An edge next to the kept vertex that is not judged again keeps the cost that it had before that vertex moved.
