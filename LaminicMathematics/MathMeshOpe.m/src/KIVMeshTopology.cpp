@@ -17,7 +17,8 @@ KIVMeshTopology::KIVMeshTopology(std::vector<int> vertices) {
     _edges.reserve(vertices.size() / 2);
     kiv::SortUnique(vertices);
     _stars.reserve(vertices.size());
-    for (const int vertex : vertices) _stars.push_back({vertex, false, {}});
+    for (const int vertex : vertices) _stars.push_back({vertex});
+    _onBoundary.assign(_stars.size(), false);
     if (!vertices.empty()) _lowestVertex = vertices.front();
 }
 
@@ -32,9 +33,10 @@ bool KIVMeshTopology::AddTriangle(int triangle, std::span<const int, 3> vertices
 }
 
 void KIVMeshTopology::BuildBoundarySet() {
-    for (Star& star : _stars)
-        star.onBoundary = std::ranges::any_of(
-            star.spokes, [&](const Spoke& spoke) { return spoke.other != kNone && !_edges[spoke.edge].IsInterior(); });
+    for (std::size_t slot = 0; slot < _stars.size(); ++slot)
+        _onBoundary[slot] = std::ranges::any_of(Spokes(_stars[slot]), [&](const Spoke& spoke) {
+            return spoke.other != kNone && !_edges[spoke.edge].IsInterior();
+        });
 }
 
 int KIVMeshTopology::FindEdge(int a, int b) const {
@@ -82,16 +84,54 @@ int KIVMeshTopology::FindOrAddEdge(int a, int b) {
 }
 
 void KIVMeshTopology::Attach(int vertex, Spoke spoke) {
-    std::vector<Spoke>& spokes = _stars[GetSlot(vertex)].spokes;
+    Star& star = _stars[GetSlot(vertex)];
+    const std::span<const Spoke> spokes = Spokes(star);
     const auto place = LowerBound(spokes, spoke.other);
-    if (place == spokes.end() || place->other != spoke.other) spokes.insert(place, spoke);
+    if (place != spokes.end() && place->other == spoke.other) return;
+    const auto at = place - spokes.begin();
+    if (star.count < Star::kInPlace) {
+        std::copy_backward(star.spokes.begin() + at, star.spokes.begin() + star.count,
+                           star.spokes.begin() + star.count + 1);
+        star.spokes[at] = spoke;
+    } else {
+        if (star.count == Star::kInPlace) { // moves out
+            int list = static_cast<int>(_overflows.size());
+            if (_freeOverflows.empty()) {
+                _overflows.emplace_back();
+            } else {
+                list = _freeOverflows.back();
+                _freeOverflows.pop_back();
+            }
+            _overflows[list].assign(star.spokes.begin(), star.spokes.end());
+            star.spokes[0].edge = list;
+        }
+        std::vector<Spoke>& list = _overflows[star.spokes[0].edge];
+        list.insert(list.begin() + at, spoke);
+    }
+    ++star.count;
+}
+
+void KIVMeshTopology::Detach(int vertex, int other) {
+    Star& star = _stars[GetSlot(vertex)];
+    const std::span<const Spoke> spokes = Spokes(star);
+    const auto at = LowerBound(spokes, other) - spokes.begin();
+    if (star.count <= Star::kInPlace) {
+        std::copy(star.spokes.begin() + at + 1, star.spokes.begin() + star.count, star.spokes.begin() + at);
+    } else {
+        const int listIndex = star.spokes[0].edge;
+        std::vector<Spoke>& list = _overflows[listIndex];
+        list.erase(list.begin() + at);
+        if (star.count - 1 == Star::kInPlace) { // moves back in
+            std::ranges::copy(list, star.spokes.begin());
+            std::vector<Spoke>().swap(list); // frees it: on a flat face, every vertex is a hub before it goes
+            _freeOverflows.push_back(listIndex);
+        }
+    }
+    --star.count;
 }
 
 void KIVMeshTopology::DetachEnds(int edge) {
     const Key key = _edges[edge].key;
-    for (const auto& [vertex, other] : {key, Key{key.second, key.first}}) {
-        std::vector<Spoke>& spokes = _stars[GetSlot(vertex)].spokes;
-        spokes.erase(LowerBound(spokes, other));
-        if (spokes.empty()) spokes.shrink_to_fit(); // on a flat face, every vertex is a hub before it goes
-    }
+    Detach(key.first, key.second);
+    Detach(key.second, key.first);
 }

@@ -63,11 +63,11 @@ public:
     /// Valid until the edges of that vertex change.
     std::span<const Spoke> GetSpokes(int vertex) const {
         const int slot = GetSlot(vertex);
-        return slot == kNone ? std::span<const Spoke>() : _stars[slot].spokes;
+        return slot == kNone ? std::span<const Spoke>() : Spokes(_stars[slot]);
     }
     bool IsOnBoundary(int vertex) const {
         const int slot = GetSlot(vertex);
-        return slot != kNone && _stars[slot].onBoundary;
+        return slot != kNone && _onBoundary[slot];
     }
     /// The triangles around any of the vertices, each once, in increasing order.
     void GetTrianglesAround(std::initializer_list<int> vertices, std::vector<int>& triangles) const;
@@ -77,18 +77,30 @@ public:
     void RemoveEdge(int edge);
 
 private:
-    struct Star {
+    /// A vertex with its spokes, by their other end, which is the order of their keys. A star fills one cache line,
+    /// and holds the spokes themselves unless they are more than a vertex usually has.
+    struct alignas(64) Star {
+        static constexpr int kInPlace = 7;
+
         int vertex;
-        bool onBoundary;
-        std::vector<Spoke> spokes; // by their other end, which is the order of their keys
+        int count = 0;
+        std::array<Spoke, kInPlace> spokes{}; // beyond kInPlace, the first names their list in `_overflows`
     };
 
+    std::span<const Spoke> Spokes(const Star& star) const {
+        return star.count <= Star::kInPlace ? std::span(star.spokes).first(star.count)
+                                            : std::span<const Spoke>(_overflows[star.spokes[0].edge]);
+    }
     int SearchSlot(int vertex) const;
     int FindOrAddEdge(int a, int b);
     void Attach(int vertex, Spoke spoke);
+    void Detach(int vertex, int other);
     void DetachEnds(int edge);
 
-    std::vector<Star> _stars; // by vertex
+    std::vector<Star> _stars;      // by vertex
+    std::vector<char> _onBoundary; // by slot
+    std::vector<std::vector<Spoke>> _overflows;
+    std::vector<int> _freeOverflows;
     int _lowestVertex = 0;
     std::vector<Edge> _edges;
     int _degenerateEdge = kNone; // shared by all the triangles that name a vertex twice
