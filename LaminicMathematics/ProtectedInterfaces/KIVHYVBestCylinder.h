@@ -36,9 +36,10 @@ public:
     virtual void SetExponent(int exponent) = 0;
 };
 
-/// A new estimator, which the caller deletes, or null for a null point set. The points stay the caller's and must
-/// outlive it; it holds a reference on the configuration, which may be null. The direction must not be zero, and the
-/// reference is orthogonal to it. The scale of the tolerance should be within a few powers of ten of the radius.
+/// A new estimator, which the caller deletes; null for a null point set, and, after a report, for a direction that is
+/// zero or not finite or a radius that is not finite. The points stay the caller's and must outlive it; it holds a
+/// reference on the configuration, which may be null. The reference is orthogonal to the direction. The scale of the
+/// tolerance should be within a few powers of ten of the radius.
 KIV_EXPORT KIVHYVBestCylinder* CreateBuildBestCylinder(KIVMathSetOfPoints* points, const KIVMathPoint& axisPoint,
                                                        const KIVMathVector& direction, double radius,
                                                        const KIVMathVector& reference, const KIVTolerance& tolerance,

@@ -56,7 +56,8 @@ public:
 
     /// Starts from the first and the last sample, then computes the values and calls TestAndRefine, phase after phase,
     /// until that stops answering 1. The two ends of the subset keep their targets. Returns 0, the client's -2, -3 or
-    /// -5, 666 without samples, and -1 for any other failure.
+    /// -5, and -1 for any other failure; 666, before anything changes, without samples or when the values do not
+    /// cover the sample count in the value dimension, and 666 too when memory runs out.
     int Run();
 
     /// Computes the values for the current subset. With the L2 norm and free ends it does nothing.

@@ -23,7 +23,9 @@ public:
     ///
     /// A ratio below 1 is valid. Until a valid trial comes, the ratio nearest to the target wins, with the exceptions
     /// of SetRefRatio and SetChkEnergy; from then on, the valid trial of least energy. With both point sets, an alpha
-    /// of 1 or more never wins. Returns 666 when points are to be kept and n < 1.
+    /// of 1 or more never wins. A trial whose ratio or energy is not finite never wins, and any other wins while there
+    /// is no optimum. Returns 666 when a trial would win with points to keep and n < 1: it then does not win. Every
+    /// trial enters the history all the same, so that the caller's i-th trial is trial i.
     int AddInfo(double alpha, double ratio, const double* points, int nbKO, double energy, double delta);
 
     int NbRecords() const { return _history.Size(); }

@@ -16,7 +16,8 @@ public:
     virtual ~KIVMathApproxX() = default;
 
     /// The distance allowed between a subspace and its curve; the default of 0 spends every segment. Traces the value.
-    /// Returns 1 for a dimension outside 1 to 3, and raises KIVStandard_Error when there is no such subspace.
+    /// Any value is stored, but Perform refuses one that is negative or not a number. Returns 1 for a dimension
+    /// outside 1 to 3, and raises KIVStandard_Error when there is no such subspace.
     virtual int SetTolerance(int dimension, int index, double tolerance) = 0;
 
     /// From 0 to 2, the default; otherwise returns 1. A knot gets less where the function's derivatives do not join.
@@ -33,9 +34,10 @@ public:
     virtual void SetCutting(KIVMathApproxCutting* cutting) = 0;
 
     /// Returns 0 when there is a curve, even one that misses its tolerance: see GetMaxError. Returns 1, and keeps any
-    /// earlier result, when the function fails or has no subspace, the interval is shorter than 1e-9 or the maximum
-    /// degree is 1. Raises KIVStandard_Error when the continuity was raised beyond what the degree allows. With a
-    /// continuity above 0, throws KIVMathInternalError when a cutting leaves a segment of 1e-12 or less.
+    /// earlier result, when the function fails or has no subspace, the interval is shorter than 1e-9, the maximum
+    /// degree is 1 or a tolerance is negative or not a number. Raises KIVStandard_Error when the continuity was raised
+    /// beyond what the degree allows. With a continuity above 0, throws KIVMathInternalError when a cutting leaves a
+    /// segment of 1e-12 or less.
     virtual int Perform() = 0;
 
     /// Whether some Perform has succeeded.

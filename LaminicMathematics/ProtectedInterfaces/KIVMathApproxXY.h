@@ -17,8 +17,9 @@ class KIV_EXPORT KIVMathApproxXY {
 public:
     virtual ~KIVMathApproxXY() = default;
 
-    /// The distance allowed between function and surface; the default of 0 spends every patch. Returns 1 unless the
-    /// dimension is 3 and the function has such subspaces. An index out of range raises KIVStandard_Error.
+    /// The distance allowed between function and surface; the default of 0 spends every patch. Any value is stored,
+    /// but Perform refuses one that is negative or not a number. Returns 1 unless the dimension is 3 and the function
+    /// has such subspaces. An index out of range raises KIVStandard_Error.
     virtual int SetTolerance(int dimension, int index, double tolerance) = 0;
 
     /// Each from 0 to 2, the default; otherwise changes nothing and returns 1.
@@ -56,9 +57,9 @@ public:
     /// Returns 0 when there is a surface, even one that misses the tolerance or the criterion: see the errors.
     ///
     /// Returns 666 or 1332 for a precision code that is too high or a subspace of dimension 1 or 2, and 1 for an empty
-    /// or infinite domain; any earlier result is then kept. Returns 1 too when the patches cannot be made into a
-    /// surface. Throws KIVMathInternalError when the function fails, and KIVStandard_Error unless it has exactly one
-    /// subspace.
+    /// or infinite domain or a tolerance that is negative or not a number; any earlier result is then kept. Returns 1
+    /// too when the patches cannot be made into a surface. Throws KIVMathInternalError when the function fails, and
+    /// KIVStandard_Error unless it has exactly one subspace.
     virtual int Perform() = 0;
 
     /// 1 when there is a surface, else 0.

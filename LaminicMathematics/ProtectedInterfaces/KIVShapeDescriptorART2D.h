@@ -24,13 +24,14 @@ public:
     /// (n^2 + m^2)^(exponent / 2); the default exponent is 0.
     void SetParameters(unsigned short radialOrder, unsigned short angularOrder, float exponent);
 
-    /// Returns 0, or 1 when there is no image, an order is 0, the shape has fewer than two pixels or the exponent
-    /// leaves an entry not finite. A failure keeps the previous descriptor.
+    /// Returns 0, or 1 when there is no image, an order is 0, the product of the orders exceeds 65535 (checked before
+    /// any work), the shape has fewer than two pixels or the exponent leaves an entry not finite. A failure keeps the
+    /// previous descriptor.
     int Run();
 
     /// A copy of the descriptor of the last successful Run, which the caller frees with delete[]. Entry
     /// n * angularOrder + m is relative to entry 0, which is 1. Returns 0; or 1, with the arguments untouched, when
-    /// there is no descriptor or it has more than 65535 entries.
+    /// there is no descriptor.
     int GetDescriptor(float*& descriptor, unsigned short& count);
 
 private:

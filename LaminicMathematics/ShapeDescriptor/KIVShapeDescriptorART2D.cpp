@@ -12,6 +12,7 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kOneOverPi = 0.31830987f;
 constexpr float kOneOverTwoPi = 0.15915494f;
+constexpr std::size_t kMaxEntries = std::numeric_limits<unsigned short>::max();
 
 struct Pixel {
     float x;
@@ -99,6 +100,8 @@ void KIVShapeDescriptorART2D::SetParameters(unsigned short radialOrder, unsigned
 
 int KIVShapeDescriptorART2D::Run() {
     if (!_image || !_width || !_height || !_radialOrder || !_angularOrder) return 1;
+    // GetDescriptor counts the entries in 16 bits: a larger descriptor could never be read.
+    if (std::size_t{_radialOrder} * _angularOrder > kMaxEntries) return 1;
     std::vector<Pixel> shape = FindShape(_image, _width, _height);
     if (shape.size() < 2) return 1;
 
@@ -111,7 +114,7 @@ int KIVShapeDescriptorART2D::Run() {
 }
 
 int KIVShapeDescriptorART2D::GetDescriptor(float*& descriptor, unsigned short& count) {
-    if (_descriptor.empty() || _descriptor.size() > std::numeric_limits<unsigned short>::max()) return 1;
+    if (_descriptor.empty() || _descriptor.size() > kMaxEntries) return 1;
     descriptor = new float[_descriptor.size()];
     std::copy(_descriptor.begin(), _descriptor.end(), descriptor);
     count = static_cast<unsigned short>(_descriptor.size());

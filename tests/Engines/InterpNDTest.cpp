@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <new>
+
 using namespace support;
 using testing::ElementsAre;
 
@@ -113,6 +115,11 @@ TEST(InterpND, RunTranslatesTheAnswersAndRefusesBadData) {
         }
 
     EXPECT_EQ(HatCurve(0, 0).Run(), 666);
+    HatCurve overCounted(10, 0), outOfMemory(9, 0);
+    overCounted._nbSamples = 2'000'000'000;
+    outOfMemory.refine = [](int) -> int { throw std::bad_alloc(); };
+    for (HatCurve* curve : {&overCounted, &outOfMemory}) EXPECT_EQ(curve->Run(), 666);
+    EXPECT_EQ(overCounted._statuses.size(), 10u);
     HatCurve tooShort(9, 3), notFinite(9, 3), noNorm(9, 3);
     tooShort._values.pop_back();
     notFinite._values[5] = NAN;

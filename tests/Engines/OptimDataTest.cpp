@@ -2,10 +2,15 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 using testing::DoubleNear;
 using testing::Pointwise;
 
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 /// The share of its way that each point has gone, when the points move along x by the given lengths.
 std::vector<double> Weights(const std::vector<double>& displacements, bool parabolic, double alpha) {
@@ -47,7 +52,12 @@ TEST(InterpOptimData, KeepsTheBestTrial) {
         {0, true, {{0, 5, 1, 1}, {0, 3, 9, 1}, {0, 4, 1, 3}, {0, 0.5, 9, 4}}},
         // Less energy counts near the reference 6 +- 1, until a trial crosses it.
         {6, false, {{0, 5.5, 9, 1}, {0, 7.5, 8, 1}, {0, 6.5, 8, 3}, {0, 3, 9, 4}, {0, 4, 9, 5}, {0, 6.5, 1, 5}}},
-        {0, true, {{1, 0.5, 1, 0}, {0.5, 9, 9, 2}, {1, 0.5, 1, 2}}}};
+        {0, true, {{1, 0.5, 1, 0}, {0.5, 9, 9, 2}, {1, 0.5, 1, 2}}},
+        // A trial that is not finite never wins, and the first finite one wins over none.
+        {0,
+         false,
+         {{0, kNaN, 1, 0}, {0, 5, 1, 2}, {0, 3, kNaN, 2}, {0, 0.5, 1, 4}, {0, -kInf, 0, 4}, {0, 0.9, 0.5, 6}}},
+        {0, false, {{0, 0.5, kNaN, 0}, {0, 0.8, 3, 2}, {0, 0.7, kInf, 2}, {0, 0.7, 2, 4}}}};
     const double ends[3] = {};
     for (const Case& c : cases) {
         KIVInterpOptimData data(1, 2, 0, ends, ends);
@@ -59,7 +69,7 @@ TEST(InterpOptimData, KeepsTheBestTrial) {
             const KIVInterpOptimData copy = data;
             EXPECT_EQ(copy.GetIndexSolution(), trial.optimum) << &c - cases << ' ' << point[2];
             EXPECT_EQ(copy.GetOptimizedPoints() ? copy.GetOptimizedPoints()[2] : 0, trial.optimum);
-            EXPECT_EQ(copy.GetEnergy(copy.NbRecords()), trial.energy);
+            EXPECT_THAT(copy.GetEnergy(copy.NbRecords()), testing::NanSensitiveDoubleEq(trial.energy));
         }
     }
 }

@@ -70,13 +70,19 @@ TEST(ShapeDescriptor, FailedRunKeepsTheStoredDescriptorAndItsSize) {
     EXPECT_EQ(ReadDescriptor(descriptor), stored);
 }
 
-TEST(ShapeDescriptor, RefusesToTruncateItsCount) {
+TEST(ShapeDescriptor, RefusesOrdersWhoseCountWouldBeTruncated) {
     unsigned int pixels[] = {0, 1, 1};
     KIVShapeDescriptorART2D descriptor;
     descriptor.SetImage(pixels, 3, 1);
-    descriptor.SetParameters(257, 256, 0);
+    descriptor.SetParameters(255, 257, 0);
     ASSERT_EQ(descriptor.Run(), 0);
-    EXPECT_TRUE(ReadDescriptor(descriptor).empty());
+    const std::vector<float> stored = ReadDescriptor(descriptor);
+    EXPECT_EQ(stored.size(), 65535u);
+    for (const unsigned short orders : {256, 300, 65535}) {
+        descriptor.SetParameters(orders, orders, 0);
+        EXPECT_EQ(descriptor.Run(), 1) << orders;
+        EXPECT_EQ(ReadDescriptor(descriptor), stored);
+    }
 }
 
 /// The transform computed term by term, one cosine and sine for each pixel and coefficient, as stored descriptors were.

@@ -81,6 +81,12 @@ void MisuseCurve(const Input& input) {
     coil.failure = 1;
     EXPECT_EQ(approx->Perform(), 1);
     EXPECT_EQ(support::ReadCurve(*approx, 3, 1, 16).poles, poles);
+    coil.failure = 0;
+    for (const double tolerance : {-kTolerance, std::nan("")}) {
+        EXPECT_EQ(approx->SetTolerance(3, 1, tolerance), 0);
+        EXPECT_EQ(approx->Perform(), 1);
+        EXPECT_EQ(support::ReadCurve(*approx, 3, 1, 16).poles, poles);
+    }
     RemoveKIVMathApproxX(approx);
 }
 
@@ -112,6 +118,12 @@ void MisuseSurface(const Input& input) {
     EXPECT_FALSE(approx->IsDone());
     waves.firstFailingCall = INT_MAX;
     EXPECT_EQ(Perform(*approx), first);
+    const Reals poles = support::ReadSurface(*approx, kBudget).poles;
+    for (const double tolerance : {-kTolerance, std::nan("")}) {
+        EXPECT_EQ(approx->SetTolerance(3, 1, tolerance), 0);
+        EXPECT_EQ(approx->Perform(), 1);
+        EXPECT_EQ(support::ReadSurface(*approx, kBudget).poles, poles);
+    }
 }
 
 /// The waves pass every sound point, so it is the bad ones that drive the cuts.

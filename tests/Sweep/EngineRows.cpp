@@ -87,9 +87,11 @@ Outcome Blend(const Input& input) {
 void MisuseHistory(const Input&) {
     KIVInterpOptimData history(-1, 1, 0, nullptr, nullptr);
     const double point[3] = {};
-    EXPECT_EQ(history.AddInfo(0, 1, point, 0, 0, 0), 666);
+    EXPECT_EQ(history.AddInfo(0, 1, point, 0, 5, 0), 666);
     EXPECT_EQ(history.GetOptimizedPoints(), nullptr);
-    EXPECT_THROW(history.GetEnergy(1), KIVError);
+    EXPECT_EQ(history.GetIndexSolution(), 0);
+    EXPECT_EQ(history.GetEnergy(1), 5); // recorded all the same
+    EXPECT_THROW(history.GetEnergy(2), KIVError);
     EXPECT_THROW(history.GetDelta(0), KIVError);
 }
 

@@ -103,6 +103,8 @@ void MisuseCylinder(const Input& input) {
     fit->Run();
     EXPECT_EQ(fit->GetRadius(), 3);
     EXPECT_THROW(create(-1)->Run(), KIVError);
+    for (const auto& [direction, radius] : {std::pair(KIVMathVector(), 3.0), {KIVMathVector(0, 1, 0), std::nan("")}})
+        EXPECT_EQ(CreateBuildBestCylinder(&points, {}, direction, radius, {1, 0, 0}, KIVTolerance(), nullptr), nullptr);
 }
 
 // Each point is paired with itself, turned by a third about the diagonal.

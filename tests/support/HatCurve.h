@@ -72,6 +72,7 @@ public:
     using KIVInterpND::_basis;
     using KIVInterpND::_computedValues;
     using KIVInterpND::_fixedEnds;
+    using KIVInterpND::_nbSamples;
     using KIVInterpND::_statuses;
     using KIVInterpND::_subSet;
     using KIVInterpND::_values;

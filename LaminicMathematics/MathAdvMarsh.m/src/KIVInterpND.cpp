@@ -4,6 +4,7 @@
 #include "KIVZMDOutput.h"
 #include "VectorKernels.h"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -51,14 +52,17 @@ bool KIVInterpND::HasComputedValues() const {
     return HasSubSet() && _valueDimension > 0 && _computedValues.size() >= _subSet.size() * _valueDimension;
 }
 
-int KIVInterpND::Run() {
+int KIVInterpND::Run() try {
     KIVZMDOutput::GetOut() << "\n/********************** KIVInterpND **************************/\n";
-    if (_nbSamples < 1) return KIV_REPORT_NULL(kiv::kNullInput);
+    // The first phase needs the values, and the count must not size the statuses beyond them.
+    if (!Covers(_values, _valueDimension)) return KIV_REPORT_NULL(kiv::kNullInput);
     _fixedEnds = 1;
     _subSet = {0, _nbSamples - 1};
     _statuses.assign(_nbSamples, Pnt_Without_Information);
     _statuses.front() = _statuses.back() = Pnt_To_Be_Insert;
     return Conclude(RunPhases());
+} catch (const std::bad_alloc&) {
+    return KIV_REPORT_NULL(kiv::kNullInput);
 }
 
 int KIVInterpND::RunPhases() {

@@ -4,6 +4,8 @@
 #include "KIVZMDOutput.h"
 #include "VectorKernels.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr double kMaxExponent = 20;
@@ -40,16 +42,19 @@ KIVInterpOptimData::~KIVInterpOptimData() {
 int KIVInterpOptimData::AddInfo(double alpha, double ratio, const double* points, int nbKO, double energy,
                                 double delta) {
     const Trial trial{alpha, ratio, energy, delta, nbKO};
-    const bool accepted = NbRecords() == 0 || Accept(trial);
-    if (accepted && !(HasBothSets() && alpha >= 1)) {
-        if (points && _nbPoints == 0) return KIV_REPORT_NULL(kiv::kNullInput);
+    // A trial that was measured badly enters the history, but no comparison.
+    const bool finite = std::isfinite(ratio) && std::isfinite(energy);
+    const bool wins =
+        finite && (NbRecords() == 0 || Accept(trial) || _indexSolution == 0) && !(HasBothSets() && alpha >= 1);
+    const bool canKeepPoints = !points || _nbPoints > 0;
+    if (wins && canKeepPoints) {
         if (points && points != GetOptimizedPoints())
             _optimizedPoints.assign(points, points + 3 * std::size_t(_nbPoints));
         _optimum = trial;
         _indexSolution = NbRecords() + 1;
     }
-    _history.Append(trial);
-    return 0;
+    _history.Append(trial); // in every case, so that the caller's i-th trial is trial i
+    return wins && !canKeepPoints ? KIV_REPORT_NULL(kiv::kNullInput) : 0;
 }
 
 /// Whether a trial beats the optimum. Also notes when it crosses the reference ratio.

@@ -2,11 +2,13 @@
 
 #include "KIVCylinderFromCloud.h"
 #include "KIVMathMinimizeRN.h"
+#include "KIVMathReport.h"
 #include "KIVRef.h"
 #include "KIVZMDOutput.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -114,6 +116,11 @@ KIVHYVBestCylinder* CreateBuildBestCylinder(KIVMathSetOfPoints* points, const KI
                                             KIVSoftwareConfiguration* configuration) {
     if (!points) {
         KIVZMDOutput::GetOut() << "Pointeur nul non attendu dans (KIVHYVBestCylinder)" << '\n';
+        return nullptr;
+    }
+    // The cost has no slope along the direction at zero, so the search would never leave it.
+    if (!direction.IsFinite() || direction.SquareNorm() == 0 || !std::isfinite(radius)) {
+        KIV_REPORT_NULL(kiv::kNullInput);
         return nullptr;
     }
     return new KIVBuildBestCylinderImp(*points, axisPoint, direction, radius, reference, tolerance, configuration);

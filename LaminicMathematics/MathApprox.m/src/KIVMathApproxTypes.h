@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 /// A parameter of a surface. It indexes pairs.
@@ -48,6 +49,12 @@ inline constexpr std::array kBothDirections = {kDirU, kDirV};
 
 constexpr bool IsContinuity(int order) {
     return order >= 0 && order <= 2;
+}
+
+/// Whether every tolerance is a number from 0 up. SetTolerance stores any value, and Perform refuses the others.
+template <class Tolerances>
+bool AreTolerances(const Tolerances& tolerances) {
+    return std::all_of(tolerances.begin(), tolerances.end(), [](double tolerance) { return tolerance >= 0; });
 }
 
 constexpr KIVMathApproxDirection Across(KIVMathApproxDirection direction) {

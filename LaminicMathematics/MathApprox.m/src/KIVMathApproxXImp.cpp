@@ -67,6 +67,7 @@ int KIVMathApproxXImp::SetDegree(int maxDegree, int maxSegments, int code) {
 
 int KIVMathApproxXImp::Perform() {
     if (_hasNegativeCount || _dimensions.Length() < 1 || _interval.Length() < 0 || _maxDegree < 2) return kiv::kFailure;
+    if (!kiv::AreTolerances(_tolerances)) return kiv::kFailure;
     for (int index = 1; index <= _nb3d; ++index)
         KIVZMDOutput::GetOut() << " KIVMathApproxXImp Tol3D [ " << index << " ] = " << _tolerances(SubSpace(3, index))
                                << '\n';

@@ -73,6 +73,7 @@ int KIVMathApproxXYImp::Perform() {
     if (const int code = InitContexts()) return code;
     for (const KIVMathInterval& range : _domain)
         if (!std::isfinite(range.Length()) || range.Length() <= 0) return KIV_REPORT_NULL(kiv::kFailure);
+    if (!kiv::AreTolerances(_tolerances)) return KIV_REPORT_NULL(kiv::kFailure);
 
     ClearResult();
     _network = KIVMathApproxNetwork();
