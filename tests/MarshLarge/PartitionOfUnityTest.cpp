@@ -217,16 +217,57 @@ TEST(PartitionOfUnity, MeetsLinearConstraintsAcrossDomains) {
 
 TEST(PartitionOfUnity, MeetsSlopesWhereTheValueIsPinnedToo) {
     const Points points = RandomCube(400);
-    const KIVMathVector slope(0.3, 0, -0.2);
+    const KIVMathVector slope(0.3, 0, -0.2), unit(0, 1, 0);
     std::vector<KIVMathMarshPinpointConstraint> slopes;
-    for (const KIVMathPoint& p : points) slopes.emplace_back(p, KIVMathVector(0, 1, 0) + slope, 0, 1, 0);
+    for (const KIVMathPoint& p : points) slopes.emplace_back(p, unit + slope, 0, 1, 0);
     const Solver solver = PartitionSolver(Pinpoints(points, Ripples));
     solver->Load(Pinpoints(slopes).Get());
+    const KIVMathPoint &a = points[0], &b = points[1];
+    const KIVMathVector dz(0, 0, 1);
+    solver->Load(Difference({a, dz, 0, 0, 1}, {b, dz + slope, 0, 0, 1}).Get());
     ASSERT_EQ(solver->SolveTI(3, 1e-9), 0);
     double worst = 0;
     for (const KIVMathPoint& p : points)
         worst = Worst(worst, (ValueAt(solver->GetResult(), p, {0, 1, 0}) - slope).Norm());
     EXPECT_LT(worst, 1e-7);
+    const auto along = [&](const KIVMathPoint& p) { return ValueAt(solver->GetResult(), p, {0, 0, 1}); };
+    EXPECT_LT((along(b) - along(a) - slope).Norm(), 1e-7);
+}
+
+TEST(PartitionOfUnity, RefusesDerivativesThatTheBlendMisses) {
+    // Each sub-function meets these, but the blend's derivative also carries the weights' derivatives times the
+    // sub-functions, which vanishes only where the values are pinned or a single domain reaches.
+    const KIVMathPoint c(0.2, 0.9, 0.5), d(0.8, 0.1, 0.4); // where domains overlap
+    const KIVMathVector step(0.1, -0.2, 0.3), dx(1, 0, 0), dy(0, 1, 0), weights[] = {{1, 2, 0}, {0, -1, 1}};
+    const auto scalar = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(1));
+    scalar->SetConstraint(0, Pinpoints({{c, dy + step, 0, 1, 0}, {d, dy, 0, 1, 0}}).Detach(), weights, 1);
+    const struct {
+        const char* name;
+        std::function<void(KIVMathMarshSolver&)> load;
+    } cases[] = {
+        {"slopes",
+         [&](auto& s) {
+             s.Load(Difference({c, dx, 1, 0, 0}, {d, dx + step, 1, 0, 0}).Get());
+         }},
+        {"second derivatives",
+         [&](auto& s) {
+             s.Load(Difference({c, KIVMathVector(), 2, 0, 0}, {d, step, 2, 0, 0}).Get());
+         }},
+        {"scalar slopes", [&](auto& s) { s.Load(scalar.Get()); }},
+        {"a slope alone",
+         [&](auto& s) {
+             s.Load(Pinpoints({{c, dy + step, 0, 1, 0}}).Get());
+         }},
+    };
+    for (const auto& each : cases)
+        for (const int order : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << each.name << ", order " << order);
+            const Solver solver = PartitionSolver(Pinpoints(RandomCube(1500), Waves));
+            each.load(*solver);
+            EXPECT_EQ(solver->SolveTI(order, 1e-9), 100);
+            EXPECT_FALSE(solver->IsDone());
+            EXPECT_EQ(solver->GetResult(), nullptr);
+        }
 }
 
 TEST(PartitionOfUnity, CompactKernelFadesToZero) {
