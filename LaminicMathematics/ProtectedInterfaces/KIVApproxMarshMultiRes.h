@@ -81,7 +81,8 @@ public:
     virtual void SetAnisotropyScale(double scale) = 0;
     /// The solvers' metric, on which the operator takes a reference. Turns UsePUM off. 33 when one is set already.
     virtual int SetMetric(KIVMathMarshMetric* metric) = 0;
-    /// Handed to every level's KIVMathMarshSolver::FreezeScale: `radius` is the factor that multiplies lengths.
+    /// Handed to every level's KIVMathMarshSolver::FreezeScale: `radius` is the factor that multiplies lengths. Returns
+    /// 666, and keeps what was frozen, for what that refuses.
     virtual int FreezeScale(const KIVMathPoint& centre, double radius) = 0;
 
     /// Solves every level by partition of unity when there are more than 2000 points and constraints, or more than 1000

@@ -37,11 +37,19 @@ TEST(MarshSolver, AFailureLeavesNoResultAndTheSolverUsable) {
         {"NaN value", 666, with({{p, KIVMathPoint(0, 0, nan)}})},
         {"derivative order", 666, with({{p, p, 4, 0, 0}})},
         {"order 7", 100, with({}, 7)},
+        {"order 20", 100, with({}, 20)},
+        {"order 21", 33, with({}, 21)},
         {"absurd order", 33, with({}, 1 << 30)},
         {"contradiction just beyond merging", 100, with({{p, p}, {p + KIVMathVector(1e-10, 0, 0), KIVMathPoint()}}, 4)},
         {"NaN tolerance", 666, [&](Solver& s) { return s.SolveTI(2, nan); }},
         {"no kernel", 666, [](Solver& s) { return s.SolveTI(CreateKIVMathMarshWedlandFunction(3, 0, 1), 1, 0); }},
         {"no scale", 666, [](Solver& s) { return s.SolveTI(CreateKIVMathMarshWedlandFunction(3, 1, 1), 0, 0); }},
+        {"a scale whose square overflows", 666,
+         [](Solver& s) { return s.SolveTI(CreateKIVMathMarshWedlandFunction(3, 0.5, 1), 1e300, 1e-9); }},
+        {"a frozen scale whose square overflows", 666,
+         [](Solver& s) { return s.FreezeScale({}, 1e300), s.SolveTI(2, 0); }},
+        {"a support that vanishes", 1,
+         [](Solver& s) { return s.SolveTI(CreateKIVMathMarshWedlandFunction(3, 1e-300, 1), 1, 1e-9); }},
         {"no load", 666, [](Solver& s) { return s.Init(), s.SolveTI(2, 0); }},
         {"nothing to repeat", 101, [](Solver& s) { return s.Init(), s.SolveTIAgain(0); }},
         {"unset pinpoint", 666,
@@ -84,6 +92,7 @@ TEST(MarshSolver, AFailureLeavesNoResultAndTheSolverUsable) {
 
         solver.Init();
         solver.SetMetric(nullptr);
+        solver.FreezeScale({}, 0);
         solver.Load(Pinpoints(kPoints, Swirl).Get());
         ASSERT_EQ(solver.SolveTI(2, 0), 0);
         EXPECT_LT(MaxError(solver.GetResult(), kPoints, Swirl), 1e-12);

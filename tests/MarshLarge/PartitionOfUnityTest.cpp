@@ -97,6 +97,14 @@ TEST(PartitionOfUnity, DerivativesMatchCentralDifferencesAlsoOnTheRim) {
     }
 }
 
+/// A pre-function: a direct fit of a few points, null if that fails.
+KIVRef<KIVMathMarshFunction> CoarseFit() {
+    const Solver coarse = DirectSolver(Pinpoints(RandomCube(20, 7), Waves));
+    KIVMathMarshFunction* copy = nullptr;
+    if (coarse->SolveTI(2, 1e-9) == 0) coarse->GetResult()->Clone(copy, 0);
+    return copy;
+}
+
 struct Layout {
     const char* name;
     Points points;
@@ -174,11 +182,8 @@ TEST(PartitionOfUnity, IsTheSameAtAnyScale) {
 
 TEST(PartitionOfUnity, MeetsLinearConstraintsAcrossDomains) {
     const Points points = RandomCube(1500);
-    const Solver coarse = DirectSolver(Pinpoints(RandomCube(20, 7), Waves));
-    ASSERT_EQ(coarse->SolveTI(2, 1e-9), 0);
-    KIVMathMarshFunction* copy = nullptr;
-    coarse->GetResult()->Clone(copy, 0);
-    const KIVRef<KIVMathMarshFunction> known = copy;
+    const KIVRef<KIVMathMarshFunction> known = CoarseFit();
+    ASSERT_TRUE(known);
 
     const KIVMathPoint a(0.1, 0.2, 0.1), b(0.9, 0.8, 0.7), c(0.2, 0.9, 0.5), d(0.8, 0.1, 0.4), free(0.5, 0.5, 0.9);
     const KIVMathVector step(0.1, -0.2, 0.3), weights[] = {{1, 2, 0}, {0, -1, 1}};
@@ -217,16 +222,66 @@ TEST(PartitionOfUnity, MeetsLinearConstraintsAcrossDomains) {
 
 TEST(PartitionOfUnity, MeetsSlopesWhereTheValueIsPinnedToo) {
     const Points points = RandomCube(400);
-    const KIVMathVector slope(0.3, 0, -0.2);
+    const KIVMathVector slope(0.3, 0, -0.2), unit(0, 1, 0), dz(0, 0, 1);
     std::vector<KIVMathMarshPinpointConstraint> slopes;
-    for (const KIVMathPoint& p : points) slopes.emplace_back(p, KIVMathVector(0, 1, 0) + slope, 0, 1, 0);
-    const Solver solver = PartitionSolver(Pinpoints(points, Ripples));
-    solver->Load(Pinpoints(slopes).Get());
-    ASSERT_EQ(solver->SolveTI(3, 1e-9), 0);
-    double worst = 0;
-    for (const KIVMathPoint& p : points)
-        worst = Worst(worst, (ValueAt(solver->GetResult(), p, {0, 1, 0}) - slope).Norm());
-    EXPECT_LT(worst, 1e-7);
+    for (const KIVMathPoint& p : points) slopes.emplace_back(p, unit + slope, 0, 1, 0);
+    const KIVMathPoint &a = points[0], &b = points[1];
+    const auto between = Difference({a, dz, 0, 0, 1}, {b, dz + slope, 0, 0, 1});
+    const KIVRef<KIVMathMarshFunction> known = CoarseFit();
+    ASSERT_TRUE(known);
+
+    for (const bool withPreFunction : {false, true}) {
+        SCOPED_TRACE(withPreFunction);
+        const Solver solver = PartitionSolver(Pinpoints(points, Ripples));
+        solver->Load(Pinpoints(slopes).Get());
+        solver->Load(between.Get());
+        if (withPreFunction) solver->SetPreFunc(known.Get());
+        ASSERT_EQ(solver->SolveTI(3, 1e-9), 0);
+        const auto total = [&](const KIVMathPoint& p, const KIVMarshOrders& orders) {
+            return ValueAt(solver->GetResult(), p, orders) +
+                   (withPreFunction ? ValueAt(known.Get(), p, orders) : KIVMathVector());
+        };
+        double worst = 0;
+        for (const KIVMathPoint& p : points) worst = Worst(worst, (total(p, {0, 1, 0}) - slope).Norm());
+        EXPECT_LT(worst, 1e-7);
+        EXPECT_LT((total(b, {0, 0, 1}) - total(a, {0, 0, 1}) - slope).Norm(), 1e-7);
+    }
+}
+
+TEST(PartitionOfUnity, RefusesDerivativesThatTheBlendMisses) {
+    // Each sub-function meets these, but the blend's derivative also carries the weights' derivatives times the
+    // sub-functions, which vanishes only where the values are pinned or a single domain reaches.
+    const KIVMathPoint c(0.2, 0.9, 0.5), d(0.8, 0.1, 0.4); // where domains overlap
+    const KIVMathVector step(0.1, -0.2, 0.3), dx(1, 0, 0), dy(0, 1, 0), weights[] = {{1, 2, 0}, {0, -1, 1}};
+    const auto scalar = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(1));
+    scalar->SetConstraint(0, Pinpoints({{c, dy + step, 0, 1, 0}, {d, dy, 0, 1, 0}}).Detach(), weights, 1);
+    const struct {
+        const char* name;
+        std::function<void(KIVMathMarshSolver&)> load;
+    } cases[] = {
+        {"slopes",
+         [&](auto& s) {
+             s.Load(Difference({c, dx, 1, 0, 0}, {d, dx + step, 1, 0, 0}).Get());
+         }},
+        {"second derivatives",
+         [&](auto& s) {
+             s.Load(Difference({c, KIVMathVector(), 2, 0, 0}, {d, step, 2, 0, 0}).Get());
+         }},
+        {"scalar slopes", [&](auto& s) { s.Load(scalar.Get()); }},
+        {"a slope alone",
+         [&](auto& s) {
+             s.Load(Pinpoints({{c, dy + step, 0, 1, 0}}).Get());
+         }},
+    };
+    for (const auto& each : cases)
+        for (const int order : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << each.name << ", order " << order);
+            const Solver solver = PartitionSolver(Pinpoints(RandomCube(1500), Waves));
+            each.load(*solver);
+            EXPECT_EQ(solver->SolveTI(order, 1e-9), 100);
+            EXPECT_FALSE(solver->IsDone());
+            EXPECT_EQ(solver->GetResult(), nullptr);
+        }
 }
 
 TEST(PartitionOfUnity, CompactKernelFadesToZero) {

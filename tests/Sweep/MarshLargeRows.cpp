@@ -93,6 +93,8 @@ void MisusePartition(const Input& input) {
     solver->Load(static_cast<KIVIMathMarshPPCArray*>(nullptr));
     solver->Load(LiftedArray(input).Get());
     EXPECT_EQ(solver->SolveTI(nullptr, 1, kMerge), 666);
+    EXPECT_EQ(solver->FreezeScale({std::nan(""), 0, 0}, 1), 666);
+    EXPECT_EQ(solver->FreezeScale({}, INFINITY), 666);
     EXPECT_EQ(solver->GetPPCA(0), nullptr);
     EXPECT_EQ(solver->GetPPCA(2), nullptr);
     ASSERT_EQ(solver->SolveTI(2, kMerge), 0);
@@ -135,6 +137,7 @@ void MisuseLevels(const Input& input) {
     EXPECT_EQ(fit->GetResult(), nullptr);
     EXPECT_EQ(fit->SetData(nullptr, nullptr, 5, 1, 0, nullptr, 0, 0), 666);
     EXPECT_EQ(fit->SetDensityFirstLevel(7), 999);
+    EXPECT_EQ(fit->FreezeScale({}, INFINITY), 666);
     stopCalls = 0;
     fit->SetProgressBarFunction(StopAtTheThirdReport, 0, 1);
     EXPECT_EQ(fit->Run(), 110);

@@ -165,6 +165,11 @@ void MisuseFrames(const Input& input) {
     EXPECT_EQ(solver->SolveTI(2, kMerge), 33);
     solver->LoadSymPlane(nullptr);
     EXPECT_EQ(solver->SolveTI(2, kMerge), 0);
+
+    // Refused at once, so the solve still fits the loaded points.
+    EXPECT_EQ(solver->FreezeScale({std::nan(""), 0, 0}, 1), 666);
+    EXPECT_EQ(solver->FreezeScale({}, INFINITY), 666);
+    EXPECT_EQ(solver->SolveTI(2, kMerge), 0);
 }
 
 /// Each point is held along one direction, which comes from the point too.

@@ -2,6 +2,7 @@
 
 #include "KIVMathDebug.h"
 #include "KIVMathReport.h"
+#include "MarshCodes.h"
 
 #include <algorithm>
 #include <array>
@@ -126,6 +127,7 @@ int KIVApproxMarshMultiResImp::UsePUM(bool use) {
 }
 
 int KIVApproxMarshMultiResImp::FreezeScale(const KIVMathPoint& centre, double radius) {
+    if (const int code = kiv::CheckFrozenScale(centre, radius)) return code; // which the solvers would refuse
     _frozenCentre = centre;
     _frozenRadius = radius;
     return 0;

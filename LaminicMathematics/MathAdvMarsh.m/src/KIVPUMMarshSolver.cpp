@@ -81,6 +81,7 @@ int KIVPUMMarshSolver::ActivatePreFunc(unsigned char active) {
 }
 
 int KIVPUMMarshSolver::FreezeScale(const KIVMathPoint& centre, double factor) {
+    if (const int code = kiv::CheckFrozenScale(centre, factor)) return code;
     _frozenCentre = centre;
     _frozenScale = factor;
     return 0;

@@ -99,6 +99,7 @@ private:
     int SolveProblems(const LocalSolve& solve);
     int SolveSubProblems(int worker, int workerCount, const LocalSolve& solve);
     int SolveSubProblem(int id, const LocalSolve& solve);
+    bool MeetsDerivativeConstraints() const;
     bool IsComplement(int id) const { return _geometry->hasComplement() && id == _geometry->idComplement(); }
 
     // The sub-problems.

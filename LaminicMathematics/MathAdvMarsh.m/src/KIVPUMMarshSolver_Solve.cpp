@@ -2,6 +2,7 @@
 #include "KIVPUMMarshSolver.h"
 #include "KIVWorkers.h"
 #include "KIVZMDOutput.h"
+#include "MarshCodes.h"
 
 #include <algorithm>
 #include <exception>
@@ -95,7 +96,9 @@ int KIVPUMMarshSolver::SolveProblems(const LocalSolve& solve) {
     _result = new KIVPUMMarshFunction(_geometry.Get());
     KIVZMDOutput::GetOut() << "Second solve completed : we solved again "
                            << std::count(flags.begin(), flags.end(), true) << " solvers" << '\n';
-    return 0;
+    if (MeetsDerivativeConstraints()) return 0;
+    _result = {};
+    return KIV_REPORT("The blend of the domains misses a derivative constraint", kiv::kSolverFailure);
 }
 
 /// The share of one worker, numbered from 1.

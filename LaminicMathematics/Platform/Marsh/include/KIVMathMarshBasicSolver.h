@@ -8,10 +8,11 @@ class KIVSoftwareConfiguration;
 /// Radial-basis interpolation in 3-D space: finds the smoothest F such that p + F(p) meets the loaded constraints.
 ///
 /// Call the setters, Load once or more, SolveTI, then GetResult; Init starts again. The owner deletes the solver. One
-/// object serves one thread at a time. Operations that return an int give 0 on success, else 33 (case not supported),
-/// 100 (singular system: repeated, contradictory or crowded constraints), 101 (call out of order), 110 (interrupted) or
-/// 666 (missing, non-finite or incoherent input, or exhausted memory). A solve succeeds only if it meets every equation
-/// to 1e-3 of the largest prescribed displacement; a sound system meets them to rounding.
+/// object serves one thread at a time. Operations that return an int give 0 on success, else 1 (a sparse system with no
+/// coefficient at all, as when a compact kernel's support vanishes to rounding in the scaled frame), 33 (case not
+/// supported), 100 (singular system: repeated, contradictory or crowded constraints), 101 (call out of order), 110
+/// (interrupted) or 666 (missing, non-finite or incoherent input, or exhausted memory). A solve succeeds only if it
+/// meets every equation to 1e-3 of the largest prescribed displacement; a sound system meets them to rounding.
 ///
 /// The solver works on points that are centred and scaled so that the farthest is at distance 1. The merge distance,
 /// a kernel's support and the multiquadric constant are in those units.
@@ -28,7 +29,9 @@ public:
     virtual void Load(KIVIMathMarshLXYZCArray* constraints) = 0;
     virtual void Load(KIVIMathMarshPPCArray* constraints) = 0;
 
-    /// Solves with the kernel of the given order, at most 6; polynomials of a lower degree are reproduced exactly.
+    /// Solves with the kernel of the given order, at most 6; polynomials of a lower degree are reproduced exactly. From
+    /// 7 to 20 there is no factorisation, and the solve returns 100; above 20 it returns 33. A negative order counts as
+    /// 0.
     ///
     /// With q = r^2 + C^2, the kernel is q^(-1/2) at order 0 and q^(1/2) at order 1, where C is 0.01; from order 2 it
     /// is q^(order - 3/2), where C is 0 unless a derivative constraint exceeds order - 2. The tolerance is a MERGE

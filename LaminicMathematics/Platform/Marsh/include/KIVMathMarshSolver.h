@@ -57,10 +57,12 @@ public:
     virtual int ActivatePreFunc(unsigned char active) = 0;
 
     /// Solves with the given kernel, on which it takes a reference. The farthest point is scaled to distance `scale`.
+    /// Returns 666, before solving, when the squared distances between the scaled points could overflow.
     virtual int SolveTI(KIVMathMarshExternFunction* kernel, double scale, double tolerance) = 0;
 
     /// Scales lengths about this centre by this FACTOR (times SolveTI's scale) instead of fitting the loaded points.
-    /// A factor that is not positive lifts that.
+    /// A factor that is not positive, or NaN, lifts that. Returns 666, and keeps the scale as it was, for an infinite
+    /// factor or for a positive one with a centre that is not finite.
     virtual int FreezeScale(const KIVMathPoint& centre, double factor) = 0;
 
     /// Whether the next solves keep their solution and second member for the two following queries.

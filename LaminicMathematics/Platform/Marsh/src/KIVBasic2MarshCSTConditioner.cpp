@@ -98,14 +98,17 @@ int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame) const {
     frame.centre = frozen ? frame.map * _frozenCentre : box.GetCenter();
     if (frame.symmetric) frame.centre.z = 0;
 
-    if (frozen) {
+    double farthest = 0;
+    forEachPoint([&](const KIVMathPoint& p) { farthest = std::max(farthest, p.SquareDistanceTo(frame.centre)); });
+    if (frozen)
         frame.scale = _kernelScale * _frozenScale;
-    } else {
-        double farthest = 0;
-        forEachPoint([&](const KIVMathPoint& p) { farthest = std::max(farthest, p.SquareDistanceTo(frame.centre)); });
+    else
         frame.scale = farthest > 0 ? _kernelScale / std::sqrt(farthest) : _kernelScale;
-    }
-    return frame.scale > 0 && std::isfinite(frame.scale) ? 0 : KIV_REPORT_NULL(kiv::kNullInput);
+    if (!(frame.scale > 0 && std::isfinite(frame.scale) && frame.centre.IsFinite()))
+        return KIV_REPORT_NULL(kiv::kNullInput);
+    // The kernels take squared distances between scaled points, which can be four times the squared extent.
+    const double extent = std::sqrt(farthest) * frame.scale;
+    return std::isfinite(4 * extent * extent) ? 0 : KIV_REPORT("The scaled points are too far apart", kiv::kNullInput);
 }
 
 int KIVBasic2MarshCSTConditioner::CheckDerivatives() const {

@@ -123,6 +123,7 @@ int KIVMathMarshSolverPriv::ActivatePreFunc(unsigned char active) {
 }
 
 int KIVMathMarshSolverPriv::FreezeScale(const KIVMathPoint& centre, double factor) {
+    if (const int code = kiv::CheckFrozenScale(centre, factor)) return code;
     _settings.frozenCentre = centre;
     _settings.frozenScale = factor;
     return 0;
