@@ -8,9 +8,10 @@ class KIVMeshCleanerVertexClusterToKeep;
 /// Cleans a triangle mesh in place: flips the edges whose flip improves the shape of their two triangles, and collapses
 /// the edges whose removal changes the surface by less than a tolerance.
 ///
-/// The mesh keeps its topology. Its border vertices, the frozen vertices and the last vertex of each cluster are
-/// neither removed nor moved. Triangles of zero area may appear along straight borders. The time grows about as the
-/// number of triangles, but as its power 1.5 on faces that are exactly flat, and as the square of the edges of a fan.
+/// The mesh keeps its topology, and must be oriented: two triangles that share an edge run it opposite ways. Its border
+/// vertices, the frozen vertices and the last vertex of each cluster are neither removed nor moved. Triangles of zero
+/// area may appear along straight borders. The time grows about as the number of triangles, but as its power 1.5 on
+/// faces that are exactly flat, and as the square of the edges of a fan.
 ///
 /// Call Create, any setters, Run (as often as wanted), then delete the cleaner. One cleaner and its mesh serve one
 /// thread at a time. KIVImplicit_DebugLevel=2 traces every collapse.
@@ -25,7 +26,7 @@ public:
     /// The length L below which detail does not matter: triangles much smaller than L are not flipped, and no collapse
     /// makes a new edge shorter than both L and the edge that it replaces. It also sets the weight, L^4 / 2, of the
     /// smoothing in a relocation. Unset, there is no limit, but the weight is that of L = 1: set it, or turn relocation
-    /// off, unless the edges of the mesh are much longer than 1.
+    /// off, unless the edges of the mesh are much longer than 1. A negative length is kept and refused by Run.
     virtual void SetMinimumEdgeLength(double length) = 0;
 
     /// Whether the vertex that remains of a collapse is relocated: to the least-squares fit of the planes around the
@@ -40,9 +41,11 @@ public:
     /// bounds each collapse, not their sum, and no flip. With `compact`, then removes the vertices that no triangle
     /// uses and compacts the mesh.
     ///
-    /// Returns 0, or, leaving the mesh as it was: 1 without a mesh, 3 or 4 when its triangles cannot be listed or read,
-    /// 11 when an edge has more than two triangles or a corner is not finite. Other failures return 11 (an operation of
-    /// the mesh failed, a triangle names a vertex twice) or another non-zero code, and what was done stays done.
+    /// Returns 0, or, leaving the mesh as it was: 1 without a mesh, 666 for a tolerance that is not finite or a
+    /// negative minimum edge length, 3 or 4 when its triangles cannot be listed or read, 11 when an edge has more than
+    /// two triangles, when two triangles run an edge the same way (their orientations disagree) or when a corner is not
+    /// finite. Other failures return 11 (an operation of the mesh failed, a triangle names a vertex twice) or another
+    /// non-zero code, and what was done stays done.
     virtual int Run(double tolerance, bool compact) = 0;
 
     /// Borrowed, and updated by Run as vertices go. Null removes the rule.

@@ -285,11 +285,12 @@ TEST(Cleaner, RefusesAFaultyMeshAndLeavesItAlone) {
     EXPECT_EQ(Clean(MakeMesh({{1, 2, 3}}, {}), 1).NbVertices(), 0);
 
     const TriangleMesh grid = Sheet(4, 4, 4, 4);
-    TriangleMesh fin = grid, degenerate = grid, infinite = grid;
+    TriangleMesh fin = grid, degenerate = grid, infinite = grid, reversed = CubeMesh(4);
     fin.AddTriangle(6, 7, 24);
     degenerate.AddTriangle(6, 6, 24);
     infinite.coordinates[3 * 12] = INFINITY;
-    for (const TriangleMesh& input : {fin, degenerate, infinite}) {
+    for (int t = 0; t < 10; ++t) std::swap(reversed.triangles[3 * t + 1], reversed.triangles[3 * t + 2]);
+    for (const TriangleMesh& input : {fin, degenerate, infinite, reversed}) {
         const auto mesh = ToPolyMesh(input);
         EXPECT_EQ(Cleaner(KIVSurfMeshCleaner::Create(mesh.Get()))->Run(1e-3, true), 11);
         EXPECT_EQ(FromPolyMesh(*mesh).triangles, input.triangles);

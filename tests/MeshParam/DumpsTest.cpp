@@ -7,9 +7,11 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace support;
 using testing::ElementsAre;
@@ -97,6 +99,30 @@ TEST_F(Dumps, ADebugRunWritesItsFilesInsideTheDirectoryAndChangesNothing) {
     fs::remove_all(_out);
     EXPECT_EQ(flat.op.Run(nullptr), 0);
     EXPECT_FALSE(fs::exists(_out));
+}
+
+TEST_F(Dumps, RunsOnFourThreadsKeepTheirOwnFiles) {
+    const ScopedEnvironment debug("LNQ_DebugParamOp", "1");
+    constexpr int kRuns = 10, kThreads = 4;
+    const TriangleMesh cap = SphericalCap(4);
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back([&, thread] {
+            for (int run = thread; run < kRuns; run += kThreads) EXPECT_EQ(Flattening(cap).op.Run(nullptr), 0);
+        });
+    threads.clear();
+
+    std::vector<std::string> expected;
+    for (int number = 7; number < 7 + kRuns; ++number)
+        for (const auto& [name, extension] : {std::pair("Input", "stl"),
+                                              {"TestParamRecordIn", "param"},
+                                              {"TestParamRecordInOut", "param"},
+                                              {"Res", "stl"}}) {
+            char file[64];
+            std::snprintf(file, sizeof file, "out/.._x_%s_%03d.%s", name, number, extension);
+            expected.emplace_back(file);
+        }
+    EXPECT_THAT(ListFiles(), testing::UnorderedElementsAreArray(expected));
 }
 
 TEST_F(Dumps, AFoldedResultLeavesBothAttemptsAndItsOverlaps) {

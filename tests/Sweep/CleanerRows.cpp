@@ -35,11 +35,18 @@ void MisuseCleaner(const Input& input) {
     const Cleaner cleaner(KIVSurfMeshCleaner::Create(mesh.Get()));
     cleaner->SetVertexClusterToKeep(nullptr);
     cleaner->AddFrozenVertex(-7);
-    for (const double tolerance : {-1.0, double(NAN)}) EXPECT_EQ(cleaner->Run(tolerance, true), 0);
+    for (const double tolerance : {double(NAN), double(INFINITY), -double(INFINITY)})
+        EXPECT_EQ(cleaner->Run(tolerance, true), 666);
+    cleaner->SetMinimumEdgeLength(-5);
+    EXPECT_EQ(cleaner->Run(0.05 * input.size, true), 666);
+    EXPECT_EQ(support::FromPolyMesh(*mesh).triangles, input.mesh.triangles);
     EXPECT_EQ(support::FromPolyMesh(*mesh).coordinates, input.mesh.coordinates);
+    EXPECT_EQ(cleaner->Run(-1, true), 666); // until a length is given again
 
     cleaner->SetMinimumEdgeLength(NAN);
-    EXPECT_EQ(cleaner->Run(INFINITY, true), 0);
+    EXPECT_EQ(cleaner->Run(-1, true), 0); // collapses nothing
+    EXPECT_EQ(support::FromPolyMesh(*mesh).coordinates, input.mesh.coordinates);
+    EXPECT_EQ(cleaner->Run(0.05 * input.size, true), 0);
     for (const double x : support::FromPolyMesh(*mesh).coordinates) EXPECT_TRUE(std::isfinite(x));
 }
 

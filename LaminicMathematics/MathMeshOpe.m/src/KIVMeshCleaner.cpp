@@ -6,6 +6,7 @@
 #include "KIVSortUnique.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -36,10 +37,13 @@ KIVMeshCleaner::KIVMeshCleaner(KIVIPolyMesh* mesh)
 void KIVMeshCleaner::SetMinimumEdgeLength(double length) {
     _minimumEdgeLength = length;
     _flipEnergyFloor = std::pow(length * 0.01, 4.0);
+    _isLengthRefused = length < 0;
 }
 
 int KIVMeshCleaner::Run(double tolerance, bool compact) {
     if (!_mesh) return KIV_REPORT_NULL(kiv::kFailure);
+    if (!std::isfinite(tolerance)) return KIV_REPORT(" Invalid tolerance ", kBadArgument);
+    if (_isLengthRefused) return KIV_REPORT(" Invalid minimum edge length ", kBadArgument);
     if (_topologyStatus != 0) return _topologyStatus; // a partial topology knows no border, and would eat it
     if (!HasFinitePositions()) return KIV_REPORT("FAILED", kMeshFailure);
 
@@ -62,9 +66,13 @@ int KIVMeshCleaner::BuildTopology() {
     if (!ReadCorners(*_mesh, triangles, corners)) return KIV_REPORT("Bad Triangle", kBadTriangle);
 
     _topology = KIVMeshTopology(corners);
-    for (std::size_t k = 0; k < triangles.size(); ++k)
-        if (!_topology.AddTriangle(triangles[k], std::span(corners).subspan(3 * k).first<3>()))
-            return KIV_REPORT("No Manifold", kMeshFailure);
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        switch (_topology.AddTriangle(triangles[k], std::span(corners).subspan(3 * k).first<3>())) {
+        case KIVMeshTopology::Fit::kAdded: break;
+        case KIVMeshTopology::Fit::kThirdTriangle: return KIV_REPORT("No Manifold", kMeshFailure);
+        case KIVMeshTopology::Fit::kSameWay: return KIV_REPORT("Not Oriented", kMeshFailure);
+        }
+    }
     _topology.BuildBoundarySet();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "KIVEdgeQueue.h"
 #include "KIVIPolyMesh.h"
+#include "KIVMathReport.h"
 #include "KIVMeshTopology.h"
 #include "KIVPolyBarCollapseOper.h"
 #include "KIVSurfMeshCleaner.h"
@@ -34,6 +35,7 @@ private:
         kBadTriangle = 4,
         kMeshFailure = 11,
         kNoOtherVertex = 17,
+        kBadArgument = kiv::kNullInput,
     };
 
     int BuildTopology();
@@ -104,6 +106,7 @@ private:
     std::set<int> _frozen;
     double _minimumEdgeLength = -1;
     double _flipEnergyFloor = 1e-20;
+    bool _isLengthRefused = false; // the last length given was negative, and Run refuses it
     KIVMeshCleanerVertexClusterToKeep* _clusters = nullptr;
     std::unique_ptr<KIVPolyBarCollapseOper> _validator;
     bool _optimalPositioning = true;

@@ -15,6 +15,7 @@ auto LowerBound(Spokes& spokes, int other) {
 
 KIVMeshTopology::KIVMeshTopology(std::vector<int> vertices) {
     _edges.reserve(vertices.size() / 2);
+    _runsUp.reserve(vertices.size() / 2);
     kiv::SortUnique(vertices);
     _stars.reserve(vertices.size());
     for (const int vertex : vertices) _stars.push_back({vertex});
@@ -22,17 +23,27 @@ KIVMeshTopology::KIVMeshTopology(std::vector<int> vertices) {
     if (!vertices.empty()) _lowestVertex = vertices.front();
 }
 
-bool KIVMeshTopology::AddTriangle(int triangle, std::span<const int, 3> vertices) {
+KIVMeshTopology::Fit KIVMeshTopology::AddTriangle(int triangle, std::span<const int, 3> vertices) {
     for (int k = 0; k < 3; ++k) {
-        TrianglePair& triangles = GetTriangles(FindOrAddEdge(vertices[k], vertices[(k + 1) % 3]));
+        const int from = vertices[k], to = vertices[(k + 1) % 3];
+        const int edge = FindOrAddEdge(from, to);
+        TrianglePair& triangles = GetTriangles(edge);
         const auto vacant = std::ranges::find(triangles, kNone);
-        if (vacant == triangles.end()) return false;
+        if (vacant == triangles.end()) return Fit::kThirdTriangle;
         *vacant = triangle;
+        if (from == to) continue; // the degenerate edge has no direction
+        if (vacant == triangles.begin()) {
+            _runsUp.resize(_edges.size());
+            _runsUp[edge] = from < to;
+        } else if (_runsUp[edge] == (from < to)) {
+            return Fit::kSameWay;
+        }
     }
-    return true;
+    return Fit::kAdded;
 }
 
 void KIVMeshTopology::BuildBoundarySet() {
+    std::vector<char>().swap(_runsUp);
     for (std::size_t slot = 0; slot < _stars.size(); ++slot)
         _onBoundary[slot] = std::ranges::any_of(Spokes(_stars[slot]), [&](const Spoke& spoke) {
             return spoke.other != kNone && !_edges[spoke.edge].IsInterior();

@@ -42,9 +42,11 @@ public:
     /// The given vertices, which may repeat, without edges.
     explicit KIVMeshTopology(std::vector<int> vertices);
 
-    /// False when one of its edges has two triangles already.
-    bool AddTriangle(int triangle, std::span<const int, 3> vertices);
-    /// Marks the ends of the edges that have one triangle.
+    /// What AddTriangle found: a triangle beside another must run their common edge the other way.
+    enum class Fit { kAdded, kThirdTriangle, kSameWay };
+    /// Stops at the first edge that has two triangles already, or one that runs it the same way.
+    Fit AddTriangle(int triangle, std::span<const int, 3> vertices);
+    /// Marks the ends of the edges that have one triangle, once all triangles are added.
     void BuildBoundarySet();
 
     int NbEdges() const { return static_cast<int>(_edges.size()); }
@@ -103,5 +105,6 @@ private:
     std::vector<int> _freeOverflows;
     int _lowestVertex = 0;
     std::vector<Edge> _edges;
+    std::vector<char> _runsUp;   // by edge, while triangles are added: the first one runs it from its smaller end
     int _degenerateEdge = kNone; // shared by all the triangles that name a vertex twice
 };

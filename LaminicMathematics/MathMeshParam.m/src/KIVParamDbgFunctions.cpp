@@ -18,6 +18,8 @@ constinit std::atomic<int> ParamDumpCounter = 0;
 
 namespace {
 
+thread_local const KIVParamRunNumber* currentRun = nullptr;
+
 constexpr std::string_view kDefaultDirectory = "/tmp/parameterization/";
 constexpr std::string_view kRed = "255 0 0";
 constexpr std::string_view kWhite = "255 255 255";
@@ -82,9 +84,21 @@ private:
 
 } // namespace
 
+KIVParamRunNumber::KIVParamRunNumber() : _number(++ParamDumpCounter), _outer(currentRun) {
+    currentRun = this;
+}
+
+KIVParamRunNumber::~KIVParamRunNumber() {
+    currentRun = _outer;
+}
+
+int KIVParamRunNumber::Current() {
+    return currentRun ? currentRun->_number : ParamDumpCounter.load();
+}
+
 std::string GetFileName(std::string_view name, std::string_view extension) {
     std::ostringstream file = NewText();
-    file << name << '_' << std::setw(3) << std::setfill('0') << ParamDumpCounter.load() << '.' << extension;
+    file << name << '_' << std::setw(3) << std::setfill('0') << KIVParamRunNumber::Current() << '.' << extension;
 
     const std::string log = Variable("WEV_LOG_NAME"), directory = Variable("JUX_WEV_OUT");
     if (log.empty() || directory.empty()) return KIVMakePath(kDefaultDirectory, file.view());

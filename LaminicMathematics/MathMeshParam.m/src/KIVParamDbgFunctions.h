@@ -18,6 +18,24 @@ class KIVMathStream;
 /// Counts the runs at a non-zero debug level, and numbers their files.
 extern std::atomic<int> ParamDumpCounter;
 
+/// The number of one run's files: taken from the counter once, it names what this thread writes while it lives, so
+/// that runs on other threads, which take numbers of their own, overwrite none of them. Files written outside a run
+/// carry the counter's value.
+class KIVParamRunNumber {
+public:
+    KIVParamRunNumber();
+    ~KIVParamRunNumber();
+    KIVParamRunNumber(const KIVParamRunNumber&) = delete;
+    KIVParamRunNumber& operator=(const KIVParamRunNumber&) = delete;
+
+    /// The number of the run on this thread, or the counter's value outside any.
+    static int Current();
+
+private:
+    int _number;
+    const KIVParamRunNumber* _outer;
+};
+
 /// "<log>[_<scenario>]_<name>_<counter>.<extension>" in the directory JUX_WEV_OUT when that and the log name
 /// WEV_LOG_NAME are set; else "<name>_<counter>.<extension>" in /tmp/parameterization, which is written to only when it
 /// exists and is the user's own.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 using kiv::kFailure;
 
@@ -212,7 +213,11 @@ int KIVParamImplementation::RunStages(const double* limits) {
     if (IsInterrupted(_ProgressBar.Get(), 0)) return kStopped;
     if (!AreVertices(_FixVertices) || !AreVertices(_AngleVtxList)) return KIV_REPORT(kUnknownVertex, kFailure);
     if (limits && !KIVParamUVBox::FromLimits(limits).IsFinite()) return KIV_REPORT_NULL(kFailure);
-    if (_DebugLevel != 0) DumpInput(limits);
+    std::optional<KIVParamRunNumber> number; // of the files of this run
+    if (_DebugLevel != 0) {
+        number.emplace();
+        DumpInput(limits);
+    }
 
     if (const int code = Validate()) return code;
     if (const int code = Flatten()) return code;

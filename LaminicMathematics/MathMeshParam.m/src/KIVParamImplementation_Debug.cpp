@@ -34,7 +34,6 @@ void WriteCoordinates(KIVMathStream& stream, const KIVMathPoint& point) {
 } // namespace
 
 void KIVParamImplementation::DumpInput(const double* limits) const {
-    ++ParamDumpCounter;
     DumpParameters(limits);
     Record("TestParamRecordIn", limits);
     WriteSTL(_Mesh.GetPoints(), _Mesh.GetTriangles(), "Input");
@@ -174,7 +173,7 @@ int KIVParamImplementation::Record(std::string_view name, const double* limits) 
         KIVZMDOutput::GetOut() << "KIVParamImplementation::Record  Closed config detected.  version : " << level
                                << '\n';
     stream.WriteLong(level);
-    function->Stream(stream);
+    if (function->Stream(stream) != 0) return KIV_REPORT_NULL(kFailure); // and nothing is saved
     RecordConstraints(stream, limits);
     _PostProc.Record(stream);
     for (const bool flag : {_WithHoles, _OnlyPCAAxis, _IsRegular}) stream.WriteBoolean(flag);
