@@ -35,6 +35,7 @@ TEST(PlateSolver, InterpolatesAndReproducesPolynomialsBelowItsOrder) {
         EXPECT_EQ(traces.Text().substr(0, 29), order <= 4 ? "" : "SolveTI1 : Echec d'algo Chol\n");
         EXPECT_LT(WorstMiss(wave.Function(), WavePins(points)), 1e-9);
         EXPECT_EQ(wave.Function().GetContinuity(), 2 * order - 3);
+        EXPECT_TRUE(ReadsBack(wave.Function()));
 
         ASSERT_TRUE(polynomial.Solve(order));
         EXPECT_LT(WorstMiss(polynomial.Function(), PolynomialPins(between, order - 1)), order <= 6 ? 1e-9 : 1e-6);
@@ -62,6 +63,7 @@ TEST(PlateSolver, MeetsDerivativeConstraintsAtAnyScale) {
             ASSERT_TRUE(fit.Solve(order));
             EXPECT_LT(WorstMiss(fit.Function(), pins, width), 1e-8);
             EXPECT_EQ(fit.Function().GetContinuity(), 2 * order - 3 - order / 2);
+            EXPECT_TRUE(ReadsBack(fit.Function()));
         }
     }
 }
@@ -159,6 +161,7 @@ TEST(PlateSolver, SolvesFarFromTheOriginInEveryPath) {
             const double rounding = RowRounding(fit.Function(), points);
             EXPECT_LT(rounding, largestRounding);
             EXPECT_LT(WorstMiss(fit.Function(), pins), std::max(1e-5, kUnknowns * rounding));
+            EXPECT_TRUE(ReadsBack(fit.Function()));
         };
         expectSolved(1e-5 / kUnknowns);
         fit.Load(Own(CreateLXYZCArray(2, tied)));

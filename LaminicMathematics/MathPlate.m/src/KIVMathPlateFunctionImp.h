@@ -51,6 +51,9 @@ public:
 private:
     KIVMathVector EvalKernels(const KIVMathPoint2D& uv, int iDu, int iDv) const;
     bool IsFinite() const;
+    /// Whether evaluation within the reach that SetData promises neither throws nor overflows. Needs a solution.
+    bool IsEvaluable() const;
+    double EvaluationBound() const;
     bool ReadData(std::span<const int> ints, std::span<const double> doubles);
     bool ReadArrays(std::span<const int> orders, std::span<const double> numbers);
 
