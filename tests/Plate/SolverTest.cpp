@@ -1,3 +1,4 @@
+#include "AllocationLimit.h"
 #include "KIVMathPlateBuilders.h"
 #include "PlateChecks.h"
 #include "TraceCapture.h"
@@ -255,6 +256,41 @@ TEST(PlateSolver, SolvesAgainAfterChanges) {
         array->SetValue(1, {NAN, 0, 0});
         fit->SolveTIAgain();
         EXPECT_FALSE(fit->IsDone());
+    }
+}
+
+/// One report, 666, among the traces of a solve that ran out of memory.
+void ExpectOneMemoryReport(TraceCapture& traces) {
+    const std::string text = traces.Text();
+    std::size_t nbReports = 0;
+    for (std::size_t at = text.find(": error "); at != std::string::npos; at = text.find(": error ", at + 1))
+        ++nbReports;
+    EXPECT_EQ(nbReports, 1) << text;
+    EXPECT_NE(text.find(": error 666: "), std::string::npos) << text;
+}
+
+TEST(PlateSolver, RunningOutOfMemoryFailsOnceAndLeavesTheSolverUsable) {
+    const PlatePins pins = WavePins(JitteredUVGrid(400));
+    const auto array = PinArray(pins);
+    // The packed system of these pins takes 0.66 MB; the factorisations need more.
+    for (const auto& [order, limit] : {std::pair{3, 100'000}, {3, 700'000}, {5, 100'000}, {5, 700'000}}) {
+        SCOPED_TRACE(testing::Message() << "order " << order << ", at most " << limit << " bytes");
+        PlateFit fit;
+        fit.Load(array);
+        for (const bool again : {false, true}) {
+            ASSERT_TRUE(fit.Solve(order));
+            array->SetPPC(0, pins[0]); // for SolveTIAgain to rebuild
+            TraceCapture traces;
+            {
+                const AllocationLimit scarce(limit);
+                again ? fit->SolveTIAgain() : fit->SolveTI(order, 1);
+            }
+            EXPECT_FALSE(fit->IsDone());
+            EXPECT_EQ(fit.Function().Eval(pins[0].Pnt2d()), KIVMathVector());
+            ExpectOneMemoryReport(traces);
+        }
+        ASSERT_TRUE(fit.Solve(order));
+        EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-9);
     }
 }
 

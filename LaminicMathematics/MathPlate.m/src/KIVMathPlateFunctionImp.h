@@ -40,6 +40,8 @@ public:
     KIVMathPlateCentre Centre(int i) const { return {_myCentres[i], _myIdu[i], _myIdv[i], _myCoefs[i]}; }
     KIVMathVector EvalPolynomial(const KIVMathPoint2D& uv, int iDu, int iDv) const;
 
+    /// As after a failed solve.
+    void SetUnsolved() { _myIsDone = false; }
     /// Counts further constraints as centres to come, and leaves the function not done.
     void AddConstraints(std::span<const KIVMathPlatePinpointConstraint> constraints);
     /// The same in place of all those counted so far, for a solve in the given basis.
