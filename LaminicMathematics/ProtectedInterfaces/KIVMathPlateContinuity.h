@@ -9,7 +9,8 @@
 /// receives how far each constraint may be missed within them.
 ///
 /// The caller releases the arrays. Degenerate geometry never throws. Where a constraint would not be finite, none is
-/// given: the result is null, or 1 for the functions that return a status. No state is kept, so any thread may call.
+/// given: the result is null, or 1 for the functions that return a status. The same holds in the pinpoint forms for a
+/// negative or NaN tolG1, whether tolerances are asked for or not. No state is kept, so any thread may call.
 
 #include "KIVIMathPlateLScalarCArray.h"
 #include "KIVIMathPlateLXYZCArray.h"

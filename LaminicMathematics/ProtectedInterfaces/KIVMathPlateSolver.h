@@ -26,6 +26,10 @@ public:
     /// constant term free, and when the solution misses them by more than about a thousandth of the largest value, as
     /// with contradictory ones, or close and noisy ones at a high order.
     ///
+    /// When memory runs out, which a few tens of thousands of constraints can do, nothing is thrown: IsDone is false,
+    /// one report with code 666 is traced, what the system took is freed, and the solver stays usable, its arrays
+    /// loaded. SolveTIAgain does the same.
+    ///
     /// Throws KIVMathInputError 0x20007 for a derivative order outside 0 to 9, and when the orders in u, or in v, at
     /// two points add up to 7. A linear constraint that lacks its pinpoint array or its coefficients, or whose columns
     /// do not match its pinpoint array, is a failed assertion (KIVError).

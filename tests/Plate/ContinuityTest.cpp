@@ -168,6 +168,29 @@ TEST_F(PlateContinuity, DegenerateGeometryGivesFewerConstraints) {
     EXPECT_TRUE(traces.Contains(" Dir transverse null"));
 }
 
+TEST_F(PlateContinuity, PinpointFormsRefuseANegativeOrNaNAngle) {
+    const KIVMathVector transverse(1, 2, 0.3);
+    std::array<double, 2> two{};
+    for (const double tolG1 : {0.0, -0.01, double(NAN)}) {
+        SCOPED_TRACE(tolG1);
+        const bool isAngle = tolG1 == 0;
+        five.fill(-1);
+        EXPECT_EQ(bool(Own(CreatePPCArray(kUV, s.D1(), t.D1(), nullptr, tolG1, nullptr, false))), isAngle);
+        EXPECT_EQ(
+            bool(Own(CreatePPCArray(kUV, s.D1(), t.D1(), s.D2(), t.D2(), nullptr, tolG1, 0.1, five.data(), true))),
+            isAngle);
+        EXPECT_EQ(five[0], isAngle ? 0 : -1);
+        for (const int mode : {0, 1, 2})
+            EXPECT_EQ(CreateTransverseConstraints(ppcs, lxyz, kUV, s.D1(), t.D1(), s.D2(), t.D2(), transverse, tolG1,
+                                                  0.1, three.data(), 0, mode, nullptr),
+                      isAngle ? 0 : 1);
+        EXPECT_EQ(ppcs && lxyz, isAngle);
+        Own(std::exchange(ppcs, nullptr));
+        Own(std::exchange(lxyz, nullptr));
+        EXPECT_EQ(KIVMathPlateUtilities::ComputeTolC1(kX, kY, kX, kY, two.data(), tolG1, 0), isAngle ? 0 : 666);
+    }
+}
+
 TEST_F(PlateContinuity, TangentTolerancesFollowTheFrame) {
     const double root2 = std::sqrt(2), root3 = std::sqrt(3);
     const struct {

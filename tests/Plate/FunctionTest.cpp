@@ -118,14 +118,17 @@ TEST(PlateFunction, RefusesDamagedData) {
     EXPECT_FALSE(function->SetData(0, 0, nullptr, nullptr));
     EXPECT_EQ(PlateData(*function), good);
 
-    std::vector<std::function<void(PlateData&)>> damages = {[](PlateData& d) { d.doubles.back() = NAN; }};
+    std::vector<std::function<void(PlateData&)>> damages = {[](PlateData& d) { d.doubles.back() = NAN; },
+                                                            [](PlateData& d) { d.doubles[1] = 1e300; },
+                                                            [](PlateData& d) { d.doubles[11] = 0; }};
     // Fresh vectors, so that the sanitizer sees a read past the end.
     for (std::size_t n = 1; n < good.ints.size(); ++n)
         damages.emplace_back([n](PlateData& d) { d.ints = std::vector(d.ints.data(), d.ints.data() + n); });
     for (std::size_t n = 1; n < good.doubles.size(); ++n)
         damages.emplace_back([n](PlateData& d) { d.doubles = std::vector(d.doubles.data(), d.doubles.data() + n); });
-    const std::pair<int, int> fields[] = {{0, 2},       {1, -1}, {1, 11}, {1, 4}, {2, -1}, {2, INT_MAX}, {3, 32},
-                                          {3, INT_MAX}, {6, 0},  {7, 0},  {8, 0}, {9, 0},  {10, -1},     {11, INT_MAX}};
+    const std::pair<int, int> fields[] = {{0, 2},   {1, -1},       {1, 11}, {1, 4}, {2, -1}, {2, INT_MAX},
+                                          {3, 32},  {3, INT_MAX},  {6, 0},  {7, 0}, {8, 0},  {9, 0},
+                                          {10, -1}, {11, INT_MAX}, {10, 9}, {12, 7}};
     for (const auto& field : fields)
         damages.emplace_back([field](PlateData& d) { d.ints[field.first] = field.second; });
     for (std::size_t i = 0; i < damages.size(); ++i) {
@@ -159,6 +162,78 @@ TEST(PlateFunction, DataWithAFlippedByteAreRefusedOrUsable) {
         }
     }
     EXPECT_GT(nbAccepted, 0);
+}
+
+int DamagedInt(int value, Random& random) {
+    const int choices[] = {-1, 0, 1, 2, 6, 7, 9, 10, value ^ 1, value ^ 0x100, INT_MAX, INT_MIN, random.Index(64)};
+    return choices[random.Index(std::ssize(choices))];
+}
+
+double DamagedDouble(double value, Random& random) {
+    const double absolute[] = {NAN, INFINITY, -INFINITY, 0, 5e-324, 1e-300, 1e150, 1e300, -1e300};
+    const double relative[] = {-1, 1e-150, 1e150, random.Uniform(-10, 10)};
+    return random.Index(2) ? absolute[random.Index(std::ssize(absolute))]
+                           : value * relative[random.Index(std::ssize(relative))];
+}
+
+/// The promise of SetData, read from the stored form: at the points whose scaled coordinates are at most ten times the
+/// largest scaled centre coordinate (and at most ten), Eval neither throws nor overflows, nor does EvalDerivative
+/// below the continuity unless a centre's order plus its own exceeds 6 along one axis.
+void ExpectEvaluableWithinReach(const KIVMathPlateFunction& function, const PlateData& data, Random& random) {
+    const int order = data.ints[1], n = data.ints[2], nbCoefs = data.ints[3];
+    const bool isDone = (data.ints[4] & 0xFF) != 0;
+    double farthest = 1, uScale = 1, vScale = 1;
+    int highestU = 0, highestV = 0;
+    if (isDone) {
+        uScale = data.doubles[1];
+        vScale = data.doubles[11];
+        const std::span centres(data.doubles.data() + 20 + 3 * std::ptrdiff_t{nbCoefs}, 2 * std::size_t(n));
+        for (const double coordinate : centres) farthest = std::max(farthest, std::abs(coordinate));
+        for (int i = 0; i < n; ++i) {
+            highestU = std::max(highestU, data.ints[10 + i]);
+            highestV = std::max(highestV, data.ints[10 + n + i]);
+        }
+    }
+    const double reach = 10 * farthest;
+    const int continuity = 2 * order - data.ints[5] - 3;
+    for (int k = 0; k < 100; ++k) {
+        const KIVMathPoint2D uv(random.Uniform(-reach, reach) / uScale, random.Uniform(-reach, reach) / vScale);
+        KIVMathVector value;
+        ASSERT_NO_THROW(value = function.Eval(uv));
+        ASSERT_TRUE(value.IsFinite()) << uv.x << ' ' << uv.y;
+        for (int i = 0; k < 3 && i <= 6 - highestU; ++i) {
+            for (int j = 0; i + j < continuity && j <= 6 - highestV; ++j) {
+                ASSERT_NO_THROW(value = function.EvalDerivative(uv, i, j));
+                ASSERT_TRUE(value.IsFinite()) << i << ' ' << j;
+            }
+        }
+    }
+}
+
+TEST(PlateFunction, DataWithTwoDamagedValuesAreRefusedOrEvaluable) {
+    const PlateData goods[] = {PlateData(*SmallHermiteWave()),
+                               PlateData(*SolvedWave(6, WavePins(JitteredUVGrid(25), 2)))};
+    for (const PlateData& good : goods) EXPECT_EQ(PlateData(*good.Function()), good);
+    Random random(17);
+    int nbAccepted = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        SCOPED_TRACE(trial);
+        PlateData damaged = goods[trial % 2];
+        for (int k = 0; k < 2; ++k) {
+            if (random.Index(3) == 0) {
+                int& value = damaged.ints[random.Index(std::ssize(damaged.ints))];
+                value = DamagedInt(value, random);
+            } else {
+                double& value = damaged.doubles[random.Index(std::ssize(damaged.doubles))];
+                value = DamagedDouble(value, random);
+            }
+        }
+        const auto function = damaged.Function();
+        if (!function) continue;
+        ++nbAccepted;
+        ExpectEvaluableWithinReach(*function, damaged, random);
+    }
+    EXPECT_GT(nbAccepted, 100);
 }
 
 /// Among the centres, around them and far away.

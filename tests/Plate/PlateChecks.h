@@ -17,6 +17,13 @@ inline auto FailsAssertion(const std::string& condition) {
     return testing::ThrowsMessage<KIVError>(testing::StrEq("AssertionFailed:" + condition));
 }
 
+/// Whether SetData takes the stored form of a function back, to the same bits.
+inline bool ReadsBack(const KIVMathPlateFunction& function) {
+    const support::PlateData data(function);
+    const auto read = data.Function();
+    return read && support::PlateData(*read) == data;
+}
+
 /// The number that a getter writes.
 template <class Array, class Interface>
 int Read(const KIVRef<Array>& array, int (Interface::*getter)(int&) const) {

@@ -1,3 +1,4 @@
+#include "AllocationLimit.h"
 #include "KIVMathPlateBuilders.h"
 #include "PlateChecks.h"
 #include "TraceCapture.h"
@@ -35,6 +36,7 @@ TEST(PlateSolver, InterpolatesAndReproducesPolynomialsBelowItsOrder) {
         EXPECT_EQ(traces.Text().substr(0, 29), order <= 4 ? "" : "SolveTI1 : Echec d'algo Chol\n");
         EXPECT_LT(WorstMiss(wave.Function(), WavePins(points)), 1e-9);
         EXPECT_EQ(wave.Function().GetContinuity(), 2 * order - 3);
+        EXPECT_TRUE(ReadsBack(wave.Function()));
 
         ASSERT_TRUE(polynomial.Solve(order));
         EXPECT_LT(WorstMiss(polynomial.Function(), PolynomialPins(between, order - 1)), order <= 6 ? 1e-9 : 1e-6);
@@ -62,6 +64,7 @@ TEST(PlateSolver, MeetsDerivativeConstraintsAtAnyScale) {
             ASSERT_TRUE(fit.Solve(order));
             EXPECT_LT(WorstMiss(fit.Function(), pins, width), 1e-8);
             EXPECT_EQ(fit.Function().GetContinuity(), 2 * order - 3 - order / 2);
+            EXPECT_TRUE(ReadsBack(fit.Function()));
         }
     }
 }
@@ -159,6 +162,7 @@ TEST(PlateSolver, SolvesFarFromTheOriginInEveryPath) {
             const double rounding = RowRounding(fit.Function(), points);
             EXPECT_LT(rounding, largestRounding);
             EXPECT_LT(WorstMiss(fit.Function(), pins), std::max(1e-5, kUnknowns * rounding));
+            EXPECT_TRUE(ReadsBack(fit.Function()));
         };
         expectSolved(1e-5 / kUnknowns);
         fit.Load(Own(CreateLXYZCArray(2, tied)));
@@ -252,6 +256,41 @@ TEST(PlateSolver, SolvesAgainAfterChanges) {
         array->SetValue(1, {NAN, 0, 0});
         fit->SolveTIAgain();
         EXPECT_FALSE(fit->IsDone());
+    }
+}
+
+/// One report, 666, among the traces of a solve that ran out of memory.
+void ExpectOneMemoryReport(TraceCapture& traces) {
+    const std::string text = traces.Text();
+    std::size_t nbReports = 0;
+    for (std::size_t at = text.find(": error "); at != std::string::npos; at = text.find(": error ", at + 1))
+        ++nbReports;
+    EXPECT_EQ(nbReports, 1) << text;
+    EXPECT_NE(text.find(": error 666: "), std::string::npos) << text;
+}
+
+TEST(PlateSolver, RunningOutOfMemoryFailsOnceAndLeavesTheSolverUsable) {
+    const PlatePins pins = WavePins(JitteredUVGrid(400));
+    const auto array = PinArray(pins);
+    // The packed system of these pins takes 0.66 MB; the factorisations need more.
+    for (const auto& [order, limit] : {std::pair{3, 100'000}, {3, 700'000}, {5, 100'000}, {5, 700'000}}) {
+        SCOPED_TRACE(testing::Message() << "order " << order << ", at most " << limit << " bytes");
+        PlateFit fit;
+        fit.Load(array);
+        for (const bool again : {false, true}) {
+            ASSERT_TRUE(fit.Solve(order));
+            array->SetPPC(0, pins[0]); // for SolveTIAgain to rebuild
+            TraceCapture traces;
+            {
+                const AllocationLimit scarce(limit);
+                again ? fit->SolveTIAgain() : fit->SolveTI(order, 1);
+            }
+            EXPECT_FALSE(fit->IsDone());
+            EXPECT_EQ(fit.Function().Eval(pins[0].Pnt2d()), KIVMathVector());
+            ExpectOneMemoryReport(traces);
+        }
+        ASSERT_TRUE(fit.Solve(order));
+        EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-9);
     }
 }
 

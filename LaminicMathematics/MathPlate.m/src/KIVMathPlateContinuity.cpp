@@ -23,7 +23,7 @@ void TraceDefect(KIVMathPlateContact::Defect defect) {
 
 KIVIMathPlatePPCArray* CreatePinpointForm(const Conversion& conversion, double tolG1, double tolG2, double* tolerances,
                                           bool refined) {
-    if (conversion.Count() == 0 || !conversion.IsFinite()) return nullptr;
+    if (conversion.Count() == 0 || !conversion.IsFinite() || !KIVMathPlateTangentSlack::IsAngle(tolG1)) return nullptr;
     auto* const array = kiv::HandOutPlateArray([&] { return kiv::NewPinpointArray(conversion.Pinpoints()); });
     if (array && tolerances)
         KIVMathPlateFE_GTCConstraint(conversion, tolG1, tolG2, refined).GetTolerances(tolerances, conversion.Count());
@@ -84,7 +84,9 @@ int CreateTransverseConstraints(KIVIMathPlatePPCArray*& ppcs, KIVIMathPlateLXYZC
 
     try {
         const Conversion conversion(uv, d1S, d1T, d2S, d2T, direction, &transverse);
-        if (conversion.Count() != Conversion::kG2Count || !conversion.IsFinite()) return kiv::kFailure;
+        if (conversion.Count() != Conversion::kG2Count || !conversion.IsFinite() ||
+            !KIVMathPlateTangentSlack::IsAngle(tolG1))
+            return kiv::kFailure;
         auto firstOrder = kiv::NewPinpointArray(std::span(conversion.Pinpoints()).first(Conversion::kG1Count));
         auto secondOrder = NewTransverseConstraint(conversion);
         if (tolerances)

@@ -40,6 +40,8 @@ public:
     KIVMathPlateCentre Centre(int i) const { return {_myCentres[i], _myIdu[i], _myIdv[i], _myCoefs[i]}; }
     KIVMathVector EvalPolynomial(const KIVMathPoint2D& uv, int iDu, int iDv) const;
 
+    /// As after a failed solve.
+    void SetUnsolved() { _myIsDone = false; }
     /// Counts further constraints as centres to come, and leaves the function not done.
     void AddConstraints(std::span<const KIVMathPlatePinpointConstraint> constraints);
     /// The same in place of all those counted so far, for a solve in the given basis.
@@ -51,6 +53,9 @@ public:
 private:
     KIVMathVector EvalKernels(const KIVMathPoint2D& uv, int iDu, int iDv) const;
     bool IsFinite() const;
+    /// Whether evaluation within the reach that SetData promises neither throws nor overflows. Needs a solution.
+    bool IsEvaluable() const;
+    double EvaluationBound() const;
     bool ReadData(std::span<const int> ints, std::span<const double> doubles);
     bool ReadArrays(std::span<const int> orders, std::span<const double> numbers);
 

@@ -5,9 +5,11 @@
 
 #include "KIVMathPlateFunctionImp.h"
 
+#include "KIVMathPlateKernel.h"
 #include "KIVMathReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +34,10 @@ constexpr int kDoneMask = 0xFF;
 constexpr int kMaxPower = KIVMathPlateBasis::kMaxPower;
 constexpr std::size_t kTableSize = kMaxPower + 1;
 
+constexpr double kReach = 10;             // in multiples of the farthest scaled centre coordinate, and at least this
+constexpr double kMaxFactorials = 362880; // 9!, at least a! b! for the exponents of a monomial
+using Powers = KIVMathPlateBasis::Powers;
+
 template <class T>
 std::unique_ptr<T[]> NewArray(const std::vector<T>& values) {
     auto array = std::make_unique<T[]>(values.size());
@@ -53,6 +59,22 @@ bool IsValidHeader(std::span<const int> header) {
 bool HasNeededArrays(std::span<const int> header) {
     return (header[kNbCoefs] == 0 || header[kHasCoefs]) &&
            (header[kNbCentres] == 0 || (header[kHasCentres] && header[kHasIdu] && header[kHasIdv]));
+}
+
+// Beyond the first power, a table underflows to 0 for boxes some 1e36 wide.
+bool HasPositiveScales(const Powers& powers) {
+    return powers[0] > 0 && powers[1] > 0 && std::ranges::all_of(powers, [](double power) { return power >= 0; });
+}
+
+/// The largest of entries 0 to `last`, and at least 1.
+double LargestPower(const Powers& powers, int last) {
+    return std::max(1.0, *std::max_element(powers.begin(), powers.begin() + std::clamp(last, 0, kMaxPower) + 1));
+}
+
+double SumOfLargestComponents(std::span<const KIVgp_XYZ> coefficients) {
+    double sum = 0;
+    for (const KIVgp_XYZ& c : coefficients) sum += std::max({std::abs(c.x), std::abs(c.y), std::abs(c.z)});
+    return sum;
 }
 
 } // namespace
@@ -107,7 +129,7 @@ bool KIVMathPlateFunctionImp::ReadData(std::span<const int> ints, std::span<cons
     _myMaxDerivOrder = ints[kMaxDerivOrder];
     if (_myIsDone && !(HasNeededArrays(ints) && ReadArrays(ints.subspan(kHeaderSize), doubles.subspan(2 * kTableSize))))
         return false;
-    return IsFinite();
+    return IsFinite() && (!HasSolution() || IsEvaluable());
 }
 
 bool KIVMathPlateFunctionImp::ReadArrays(std::span<const int> orders, std::span<const double> numbers) {
@@ -123,4 +145,41 @@ bool KIVMathPlateFunctionImp::ReadArrays(std::span<const int> orders, std::span<
     for (int i = 0; i < nc; ++i, next += 3) _myCoefs.emplace_back(next[0], next[1], next[2]);
     for (int i = 0; i < n; ++i, next += 2) _myCentres.emplace_back(next[0], next[1]);
     return true;
+}
+
+bool KIVMathPlateFunctionImp::IsEvaluable() const {
+    const auto isEvaluable = [](int order) { return order <= KIVMathPlateKernel::kMaxDerivative; };
+    if (!std::ranges::all_of(_myIdu, isEvaluable) || !std::ranges::all_of(_myIdv, isEvaluable)) return false;
+    return HasPositiveScales(_basis.UPow()) && HasPositiveScales(_basis.VPow()) && std::isfinite(EvaluationBound());
+}
+
+// At each point of the reach, for each pair of derivative orders below the continuity, a bound on the terms and sums
+// of EvalDerivative: the kernel's bound times the scales of the derivative, and for the monomials a! b! |u|^a |v|^b
+// (unscaled) times the tables.
+double KIVMathPlateFunctionImp::EvaluationBound() const {
+    const Powers &uPow = _basis.UPow(), &vPow = _basis.VPow();
+    const int order = _basis.Order(), derivativeOrders = std::max(GetContinuity() - 1, 0);
+    double farthest = 1;
+    int highestCentreOrder = 0;
+    for (int i = 0; i < _myNbCentres; ++i) {
+        farthest = std::max({farthest, std::abs(_myCentres[i].x), std::abs(_myCentres[i].y)});
+        highestCentreOrder = std::max(highestCentreOrder, _myIdu[i] + _myIdv[i]);
+    }
+    const double reach = kReach * farthest;
+
+    const std::span<const KIVgp_XYZ> coefficients(_myCoefs);
+    double bound = 0;
+    if (_myNbCentres > 0) {
+        const double square = 8 * reach * reach; // of a difference between a point of the reach and a centre
+        bound = SumOfLargestComponents(coefficients.first(_myNbCentres)) *
+                KIVMathPlateKernel(order).Bound(square, highestCentreOrder + derivativeOrders) *
+                LargestPower(uPow, derivativeOrders) * LargestPower(vPow, derivativeOrders);
+    }
+    if (_basis.NbMonomials() > 0) {
+        const double unscaled = std::max({1.0, reach / uPow[1], reach / vPow[1]});
+        const double monomial = kMaxFactorials * std::pow(unscaled, order - 1) * LargestPower(uPow, order - 1) *
+                                LargestPower(vPow, order - 1);
+        bound += SumOfLargestComponents(coefficients.subspan(_myNbCentres, _basis.NbMonomials())) * monomial;
+    }
+    return bound;
 }

@@ -27,6 +27,10 @@ public:
         return i == 0 && j == 0 ? _logFactors[0] * Power(s, _degree) * _myCache.logarithm : Differentiate(d, i, j);
     }
 
+    /// Bounds |D^(i,j) K(d)|, and the sums that its computation passes through, over the differences d with |d|^2
+    /// at most `square`, which is at least 1, and the orders with i + j at most `highestOrder`.
+    double Bound(double square, int highestOrder) const;
+
     /// (-1)^n: among others, the sign that turns n derivatives of K(x - y) in x into derivatives in y.
     static double Parity(int n) { return n % 2 == 0 ? 1 : -1; }
 

@@ -1,6 +1,9 @@
 #include "KIVMathPlateSolverImp.h"
 
+#include "KIVMathReport.h"
+
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -84,20 +87,31 @@ void KIVMathPlateSolverImp::GetUVBox(double& uMin, double& uMax, double& vMin, d
     FindBounds(centres, 1, vMin, vMax);
 }
 
-void KIVMathPlateSolverImp::SolveTI(int order, double ratio) {
+void KIVMathPlateSolverImp::SolveTI(int order, double ratio) try {
     DropFactorisations();
     _basis.SetOrder(order);
     _myFunction->Prepare(_basis, CollectCentres());
     const bool isValid = order >= kMinOrder && order <= kMaxOrder && ratio >= kMinRatio && ratio <= kMaxRatio;
     if (isValid && GetNumberOfConstraints() > 0 && SetScales(ratio)) Solve(true);
+} catch (const std::bad_alloc&) {
+    GiveUpForMemory();
 }
 
-void KIVMathPlateSolverImp::SolveTIAgain() {
+void KIVMathPlateSolverImp::SolveTIAgain() try {
     if (!IsDone() || !_system) return;
     if (ReadCounters(&KIVIMathPlatePPCArray::GetStructureCounter) != _myPPCStructureCounters)
         Solve(true);
     else if (ReadCounters(&KIVIMathPlatePPCArray::GetValueCounter) != _myPPCValueCounters)
         Solve(!_myLSCArrays.empty() || !_myLXYZArrays.empty() || (!_myAlgoChol && !_myAlgoGauss));
+} catch (const std::bad_alloc&) {
+    GiveUpForMemory();
+}
+
+// What the system took is freed, and the loaded arrays stay, so that the solver can go on with fewer of them.
+void KIVMathPlateSolverImp::GiveUpForMemory() {
+    DropFactorisations();
+    _myFunction->SetUnsolved();
+    KIV_REPORT_NULL(kiv::kNullInput);
 }
 
 kiv::PlatePinpoints KIVMathPlateSolverImp::CollectCentres() const {

@@ -32,6 +32,8 @@ private:
     std::vector<int> ReadCounters(Counter counter) const;
     bool SetScales(double ratio);
     void DropFactorisations();
+    /// After memory ran out: not done, one report.
+    void GiveUpForMemory();
     void Solve(bool toRebuild);
     void Rebuild(const kiv::PlatePinpoints& centres);
     /// Nothing when there is no factorisation, or its solution misses the constraints.

@@ -5,6 +5,8 @@
 #include "KIVMathNxNFullMatrix.h"
 #include "KIVZMDOutput.h"
 
+#include <new>
+
 namespace {
 
 constexpr int kMaxCholeskyOrder = 4;
@@ -42,8 +44,10 @@ void Penalise(KIVMathNxNFullMatrix& matrix, const KIVMathPlateSystem& system, in
         matrix.SetCoef(offset + k, offset + k, penalty);
 }
 
+/// Throws std::bad_alloc when memory runs out: the next attempt would need as much.
 std::unique_ptr<KIVMathMatrixSolver> TryGauss(const KIVMathNxNFullMatrix& matrix, double minPivot) {
     auto gauss = std::make_unique<KIVMathGaussSolver>(matrix, minPivot);
+    if (gauss->IsOutOfMemory()) throw std::bad_alloc();
     return gauss->IsDone() ? std::move(gauss) : nullptr;
 }
 
@@ -57,6 +61,7 @@ void KIVMathPlateSolverImp::SolveTI1() {
         _myAlgoChol = std::make_unique<CondPositiveChol>(_system->NbMultipliers(), _basis.NbMonomials(), lower,
                                                          kRankTolerance, kSecondCholeskyTolerance, nullptr);
         if (_myAlgoChol->IsDone()) return;
+        if (_myAlgoChol->IsOutOfMemory()) throw std::bad_alloc(); // the Gauss solver would need more
         isUnderConstraint = _myAlgoChol->IsUnderConstraint() != 0;
         _myAlgoChol.reset();
     }

@@ -32,5 +32,8 @@ struct KIVMathPlateTangentSlack {
     /// The tolerances of the u and of the v tangent.
     KIVMathVector2D ForAngle(double angle) const { return {angle * kappa * hu, angle * kappa * hv}; }
 
+    /// Whether an angle tolerance gives tolerances: neither negative nor NaN.
+    static bool IsAngle(double angle) { return angle >= 0; }
+
     static double Divisor(double length) { return std::max(kiv::kPlateTiny, length); }
 };
