@@ -4,8 +4,8 @@
 #include "KIVMathMarshSolver.h"
 #include "KIVMathStream.h"
 
-// A new solver belongs to the caller, who deletes it; it is null only when memory runs out. KIVMathMarshSolver.h and
-// KIVMathMarshBasicSolver.h say how to use one.
+// A new solver belongs to the caller, who deletes it; it is null only when memory runs out, or when a record cannot be
+// read. KIVMathMarshSolver.h and KIVMathMarshBasicSolver.h say how to use one.
 
 /// The direct solver, which offers the whole interface and suits up to several thousand constraints.
 ///
@@ -17,7 +17,11 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolver(const KIVSoftwareConfigu
 
 /// The direct solver that KIVMathMarshSolver::Stream wrote, with its settings, loads and result.
 ///
-/// A truncated or corrupt record still gives a solver, holding what could be read: ask the stream whether it IsFailed.
+/// A truncated or corrupt record gives null, and the stream IsFailed. The reader refuses what cannot hold or agree:
+/// values of the wrong type, counts beyond the record or that disagree, flag bits that are never written, a kernel of
+/// higher order than its function, scales and supports whose squares are not normal numbers, and functions nested more
+/// than 32 deep (as pre-function or as term of a sum). A CHANGED COEFFICIENT, POINT OR VALUE CANNOT BE DETECTED: the
+/// record carries no checksum, so a damaged one may read as another solver.
 KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolver(KIVMathStream& stream);
 
 /// The fast-multipole solver, for up to hundreds of thousands of pinpoints, in memory that grows linearly.

@@ -1,8 +1,14 @@
+#include "KIVMathMarshFunctionImp.h"
 #include "KIVMathMarshFunctionMultiResImp.h"
 #include "KIVMathMarshSolverPriv.h"
 #include "MarshProblems.h"
+#include "MarshRecords.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -96,6 +102,8 @@ TEST(MarshRecord, ATruncatedRecordFailsAndADamagedOneDoesNoHarm) {
 
     const auto use = [](KIVMathStream& stream) {
         const SolverPtr solver(CreateKIVMathMarshSolver(stream));
+        EXPECT_EQ(!solver, stream.IsFailed());
+        if (!solver) return;
         ValueAt(solver->GetResult(), {0.5, 0.5, 0.5});
         const int code = solver->SolveTIAgain(0);
         EXPECT_EQ(code == 0, solver->GetResult() != nullptr);
@@ -110,6 +118,163 @@ TEST(MarshRecord, ATruncatedRecordFailsAndADamagedOneDoesNoHarm) {
         KIVMathStream damaged(std::move(changed));
         use(damaged);
     }
+}
+
+using Bytes = std::vector<std::byte>;
+
+/// A value as the record stream stores it: its type's tag, then its bytes.
+template <class T>
+Bytes Field(char tag, T value) {
+    Bytes bytes(1 + sizeof value, std::byte(tag));
+    std::memcpy(&bytes[1], &value, sizeof value);
+    return bytes;
+}
+
+Bytes operator+(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes RecordOf(const KIVMathMarshSolver& solver) {
+    KIVMathStream stream;
+    EXPECT_EQ(solver.Stream(stream), 0);
+    return {stream.GetBytes().begin(), stream.GetBytes().end()};
+}
+
+Bytes RecordOf(const KIVMathMarshFunction& function) {
+    KIVMathStream stream;
+    EXPECT_EQ(function.Stream(stream), 0);
+    return {stream.GetBytes().begin(), stream.GetBytes().end()};
+}
+
+/// Where the part is in the whole, which must hold it once.
+std::size_t PlaceOf(const Bytes& part, const Bytes& whole) {
+    const auto found = std::search(whole.begin(), whole.end(), part.begin(), part.end());
+    EXPECT_NE(found, whole.end());
+    EXPECT_EQ(std::search(found + 1, whole.end(), part.begin(), part.end()), whole.end());
+    return found - whole.begin();
+}
+
+Bytes Replaced(Bytes whole, const Bytes& part, const Bytes& replacement) {
+    const std::size_t place = PlaceOf(part, whole);
+    EXPECT_EQ(part.size(), replacement.size());
+    std::copy(replacement.begin(), replacement.end(), whole.begin() + static_cast<std::ptrdiff_t>(place));
+    return whole;
+}
+
+// Each damage changes one field of a record that reads, found by its type and value. The kernel tags, the kernel
+// level of a new solver and the flag of a basic solver's record are the writer's.
+TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
+    constexpr double kSupport = 1.5;
+    constexpr short kWendlandTag = 2, kPowerTag = 1, kKernelLevel = 2;
+    constexpr unsigned char kBasicSolverFollows = 64;
+    const SolverPtr compact = DirectSolver(Pinpoints(RandomCube(20), Ripples));
+    ASSERT_EQ(compact->SolveTI(CreateKIVMathMarshWedlandFunction(3, kSupport, 1), 1, 0), 0);
+    const Bytes compactRecord = RecordOf(*compact);
+    const double scale = compact->GetFunction()->GetScale();
+    const SolverPtr global = DirectSolver(Pinpoints(RandomCube(20), Ripples));
+    ASSERT_EQ(global->SolveTI(2, 0), 0);
+    const Bytes globalRecord = RecordOf(*global);
+
+    const Bytes wendland = Field('S', kWendlandTag) + Field('L', 0) + Field('D', kSupport);
+    const auto flags = [](int extra) {
+        return Field('S', kKernelLevel) + Field('U', static_cast<unsigned char>(kBasicSolverFollows | extra));
+    };
+    const Bytes orderTwo = Field('S', kPowerTag) + Field('L', 2);
+    const struct {
+        const char* name;
+        const Bytes& record;
+        Bytes field;
+        Bytes damaged;
+    } damages[] = {
+        {"Wendland to power", compactRecord, wendland, Field('S', kPowerTag) + Field('L', 0) + Field('D', kSupport)},
+        {"frame scale 1e-300", compactRecord, Field('D', scale), Field('D', 1e-300)},
+        {"support 1e300", compactRecord, wendland, Field('S', kWendlandTag) + Field('L', 0) + Field('D', 1e300)},
+        {"kernel order 3 for a function of order 2", globalRecord, orderTwo, Field('S', kPowerTag) + Field('L', 3)},
+        {"flag bit 1", globalRecord, flags(0), flags(1)},
+        {"flag bit 4", globalRecord, flags(0), flags(4)},
+        {"flag bit 128", globalRecord, flags(0), flags(128)},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        KIVMathStream whole(damage.record);
+        EXPECT_NE(SolverPtr(CreateKIVMathMarshSolver(whole)), nullptr);
+        KIVMathStream damaged(Replaced(damage.record, damage.field, damage.damaged));
+        EXPECT_EQ(SolverPtr(CreateKIVMathMarshSolver(damaged)), nullptr);
+        EXPECT_TRUE(damaged.IsFailed());
+    }
+}
+
+/// Runs the work on a new thread that has only this much stack, and waits for it.
+void RunOnSmallStack(const std::function<void()>& work) {
+    constexpr std::size_t kStackBytes = 128 * 1024;
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, kStackBytes), 0);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+/// The record of a solver whose function holds `count` functions in all: an empty one inside `count - 2` wrappers,
+/// inside the solver's own function as its pre-function.
+Bytes NestedRecord(const std::function<KIVRef<KIVMathMarshFunction>(KIVMathMarshFunction*)>& wrap, int count) {
+    const KIVRef<KIVMathMarshFunction> inner = new KIVMathMarshFunctionImp;
+    const SolverPtr solver = DirectSolver();
+    solver->SetPreFunc(inner.Get());
+    const Bytes innerRecord = RecordOf(*inner), solverRecord = RecordOf(*solver),
+                wrapperRecord = RecordOf(*wrap(inner.Get()));
+    const std::size_t inSolver = PlaceOf(innerRecord, solverRecord), inWrapper = PlaceOf(innerRecord, wrapperRecord);
+    const auto cut = [](const Bytes& bytes, std::size_t from, std::size_t to) {
+        return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    const Bytes before = cut(wrapperRecord, 0, inWrapper),
+                after = cut(wrapperRecord, inWrapper + innerRecord.size(), wrapperRecord.size());
+    Bytes nested = cut(solverRecord, 0, inSolver);
+    for (int i = 2; i < count; ++i) nested = nested + before;
+    nested = nested + innerRecord;
+    for (int i = 2; i < count; ++i) nested = nested + after;
+    return nested + cut(solverRecord, inSolver + innerRecord.size(), solverRecord.size());
+}
+
+TEST(MarshRecord, ReadsNestedFunctionsOnASmallStackUpToItsDepth) {
+    const auto inPreFunction = [](KIVMathMarshFunction* function) -> KIVRef<KIVMathMarshFunction> {
+        KIVMathMarshFunctionImp::Setup setup;
+        setup.preFunction = function;
+        return new KIVMathMarshFunctionImp(std::move(setup));
+    };
+    const auto inSum = [](KIVMathMarshFunction* function) -> KIVRef<KIVMathMarshFunction> {
+        return new KIVMathMarshFunctionMultiResImp(&function, 1);
+    };
+    for (const auto& wrap : {std::function(inPreFunction), std::function(inSum)})
+        for (const int count : {2, kiv::kMaxRecordDepth, kiv::kMaxRecordDepth + 1, 999}) {
+            SCOPED_TRACE(count);
+            KIVMathStream stream(NestedRecord(wrap, count));
+            bool read = false;
+            RunOnSmallStack([&] { read = SolverPtr(CreateKIVMathMarshSolver(stream)) != nullptr; });
+            EXPECT_EQ(read, count <= kiv::kMaxRecordDepth);
+            EXPECT_EQ(stream.IsFailed(), !read);
+        }
+}
+
+TEST(MarshRecord, WritesNothingWhenFunctionsNestTooDeep) {
+    KIVRef<KIVMathMarshFunction> function = new KIVMathMarshFunctionImp;
+    const SolverPtr solver = DirectSolver();
+    for (int count = 2; count <= kiv::kMaxRecordDepth + 1; ++count) {
+        solver->SetPreFunc(function.Get());
+        EXPECT_EQ(solver->IsStreamable(), count <= kiv::kMaxRecordDepth) << count;
+        KIVMathMarshFunction* const term = function.Get();
+        function = new KIVMathMarshFunctionMultiResImp(&term, 1);
+    }
+    KIVMathStream stream;
+    EXPECT_EQ(solver->Stream(stream), 1);
+    EXPECT_TRUE(stream.GetBytes().empty());
 }
 
 TEST(MarshRecord, WritesNothingWhenALoadCannotBeStored) {

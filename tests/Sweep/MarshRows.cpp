@@ -129,7 +129,7 @@ void MisuseDirect(const Input& input) {
     ExpectNothingToQuery(*solver);
 
     KIVMathStream empty;
-    ExpectNothingToQuery(*SolverPtr(CreateKIVMathMarshSolver(empty)));
+    EXPECT_EQ(SolverPtr(CreateKIVMathMarshSolver(empty)), nullptr);
     EXPECT_TRUE(empty.IsFailed());
 }
 

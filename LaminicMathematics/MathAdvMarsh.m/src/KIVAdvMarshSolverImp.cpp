@@ -4,6 +4,7 @@
 #include "KIVMathStream.h"
 #include "KIVZMDOutput.h"
 #include "MarshCodes.h"
+#include "MarshKernels.h"
 #include "MarshRecords.h"
 #include "VectorKernels.h"
 
@@ -266,4 +267,8 @@ void KIVAdvMarshSolverImp::Read(KIVMathStream& stream) {
     stream.ReadShort(_codeLevel);
     for (bool* flag : {&_options.copySecondMember, &_options.keepSolution, &_options.sparseAllowed})
         *flag = kiv::ReadFlag(stream);
+    // The counts of a solve are taken together: all of them, or none when it failed at the start.
+    if (kernelRows != _sizes.KernelRows() || _sizes.coefficientCount != _sizes.sourceCount + _sizes.termCount ||
+        _order < 0 || _order > kiv::kMaxMarshOrder)
+        stream.SetFailed();
 }

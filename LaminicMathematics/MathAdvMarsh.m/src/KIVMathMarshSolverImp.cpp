@@ -4,6 +4,7 @@
 #include "KIVMathMarshSolverFactories.h"
 #include "KIVMathReport.h"
 
+#include <memory>
 #include <new>
 
 KIVMathMarshSolver* CreateKIVMathMarshSolver(const KIVSoftwareConfiguration* configuration,
@@ -14,7 +15,8 @@ KIVMathMarshSolver* CreateKIVMathMarshSolver(const KIVSoftwareConfiguration* con
 }
 
 KIVMathMarshSolver* CreateKIVMathMarshSolver(KIVMathStream& stream) try {
-    return new KIVMathMarshSolverImp(stream);
+    auto solver = std::make_unique<KIVMathMarshSolverImp>(stream);
+    return stream.IsFailed() ? nullptr : solver.release();
 } catch (const std::bad_alloc&) {
     stream.SetFailed();
     return nullptr;

@@ -11,6 +11,7 @@ constexpr int kPreFunctionActive = 8;
 constexpr int kKeepSolution = 16;
 constexpr int kMute = 32;
 constexpr int kHasBasicSolver = 64;
+constexpr int kKnownFlags = kHasPlane | kPreFunctionActive | kKeepSolution | kMute | kHasBasicSolver;
 
 int ReportEmptyArray() {
     return KIV_REPORT(" Empty PPCArray ", kiv::kFailure);
@@ -120,6 +121,7 @@ void KIVMathMarshSolverImp::ReadSettings(KIVMathStream& stream) {
     stream.ReadShort(settings.kernelLevel);
     unsigned char flags = 0;
     stream.ReadUChar(flags);
+    if (flags & ~kKnownFlags) stream.SetFailed();
     std::optional<KIVMathPlane> plane;
     if (flags & kHasPlane) plane = ReadPlane(stream);
     stream.ReadDouble(settings.frozenScale);

@@ -109,7 +109,8 @@ public:
     /// The pinpoint array at such a position, or null. No reference is added.
     virtual KIVIMathMarshPPCArray* GetPPCA(int position) = 0;
 
-    /// False with linear constraints, or with a kernel or a pre-function of the caller's own.
+    /// False with linear constraints, with a kernel or a pre-function of the caller's own, or with functions nested
+    /// more than 32 deep, which no record holds.
     virtual unsigned char IsStreamable() const = 0;
     /// Appends the settings, loads and result. Returns 1, and writes nothing, when the solver is not streamable or an
     /// array is empty or incomplete.

@@ -2,6 +2,8 @@
 #include "MarshKernels.h"
 #include "MarshRecords.h"
 
+#include <cmath>
+
 namespace {
 
 using Setup = KIVMathMarshFunctionImp::Setup;
@@ -18,6 +20,17 @@ void WriteSetup(KIVMathStream& stream, const Setup& setup) {
     if (setup.preFunction) setup.preFunction->Stream(stream);
 }
 
+/// Whether the kernel is one that a solve of this order could have used. A solve takes the order of its kernel, or a
+/// higher one; without a kernel, nothing is solved. At order 0 the record of a power kernel looks like that of
+/// Wendland's kernel, and only its constant, which a solve derives from the setup's, tells them apart.
+bool IsKernelOf(const Setup& setup) {
+    const KIVMathMarshExternFunction* kernel = setup.kernel.Get();
+    if (!kernel) return setup.order == 0;
+    if (kernel->GetOrder() > setup.order) return false;
+    if (!kiv::GetKernelExponent(*kernel) || kernel->GetOrder() != 0) return true;
+    return kernel->GetMultiQuadC() == kiv::CreateKernelOfOrder(0, setup.multiQuadC, 0)->GetMultiQuadC();
+}
+
 Setup ReadSetup(KIVMathStream& stream, int depth) {
     Setup setup;
     setup.kernel = kiv::ReadKernel(stream);
@@ -30,7 +43,9 @@ Setup ReadSetup(KIVMathStream& stream, int depth) {
         setup.metric = new KIVMathMarshMetric(metric.GetMatrix());
     }
     if (kiv::ReadFlag(stream)) setup.preFunction = kiv::ReadMarshFunction(stream, depth + 1);
-    if (setup.order < 0 || setup.order > kiv::kMaxMarshOrder || !(setup.multiQuadC.value_or(0) >= 0))
+    const double constant = setup.multiQuadC.value_or(0);
+    if (setup.order < 0 || setup.order > kiv::kMaxMarshOrder || !(constant >= 0 && std::isfinite(constant)) ||
+        !IsKernelOf(setup))
         stream.SetFailed();
     return setup;
 }
@@ -48,14 +63,15 @@ KIVMarshFrame ReadFrame(KIVMathStream& stream) {
     stream.ReadPoint(frame.centre);
     stream.ReadDouble(frame.scale);
     frame.symmetric = kiv::ReadFlag(stream);
-    if (!(frame.scale > 0)) stream.SetFailed();
+    if (!kiv::IsUsableLength(frame.scale)) stream.SetFailed();
     return frame;
 }
 
 } // namespace
 
 unsigned char KIVMathMarshFunctionImp::IsStreamable(short version) const {
-    return version >= KIVZMDStreamVersionOfNZMDSaved() && (!_setup.kernel || kiv::IsBuiltInKernel(*_setup.kernel)) &&
+    return version >= KIVZMDStreamVersionOfNZMDSaved() && kiv::IsWithinRecordDepth(*this) &&
+           (!_setup.kernel || kiv::IsBuiltInKernel(*_setup.kernel)) &&
            (!_setup.preFunction || _setup.preFunction->IsStreamable(version));
 }
 
@@ -84,6 +100,7 @@ KIVRef<KIVMathMarshFunctionImp> KIVMathMarshFunctionImp::Read(KIVMathStream& str
         stream.ReadPoint(centres[j]);
         orders[j] = kiv::ReadOrders(stream);
     }
+    if (!setup.kernel && !centres.empty()) stream.SetFailed();
     if (stream.IsFailed()) return {};
 
     KIVRef<KIVMathMarshFunctionImp> function = new KIVMathMarshFunctionImp(std::move(setup));

@@ -50,7 +50,8 @@ int KIVMathMarshFunctionMultiResImp::EvaluateDerivative(const KIVMathVector& poi
 }
 
 unsigned char KIVMathMarshFunctionMultiResImp::IsStreamable(short version) const {
-    return std::all_of(_terms.begin(), _terms.end(), [=](const auto& term) { return term->IsStreamable(version); });
+    return kiv::IsWithinRecordDepth(*this) &&
+           std::all_of(_terms.begin(), _terms.end(), [=](const auto& term) { return term->IsStreamable(version); });
 }
 
 int KIVMathMarshFunctionMultiResImp::Stream(KIVMathStream& stream) const {

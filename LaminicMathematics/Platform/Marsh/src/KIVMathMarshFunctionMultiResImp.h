@@ -3,6 +3,7 @@
 #include "KIVMathMarshFunction.h"
 #include "KIVRef.h"
 
+#include <span>
 #include <vector>
 
 /// The sum of several functions, each held by a reference. A failing term gives its code to the sum.
@@ -25,6 +26,8 @@ public:
     int Stream(KIVMathStream& stream) const override;
     /// Reads a record that has been found to be of this class; null when the stream fails.
     static KIVRef<KIVMathMarshFunction> Read(KIVMathStream& stream, int depth);
+
+    std::span<const KIVRef<KIVMathMarshFunction>> GetTerms() const { return _terms; }
 
 private:
     template <class EvaluateTerm>

@@ -2,6 +2,7 @@
 
 #include "KIVMathStream.h"
 #include "MarshKernelLoops.h"
+#include "MarshRecords.h"
 
 #include <algorithm>
 #include <new>
@@ -163,9 +164,11 @@ KIVRef<KIVMathMarshExternFunction> ReadKernel(KIVMathStream& stream) {
     stream.ReadLong(order);
     stream.ReadDouble(length);
 
+    // Wendland's kernel is written with order 0; the constant of the other kernel is squared.
     KIVRef<KIVMathMarshExternFunction> kernel;
-    if (tag == kWendlandKernel) kernel = CreateKIVMathMarshWedlandFunction(3, length, 1);
-    if (tag == kPowerKernel && order >= 0 && order <= kMaxMarshOrder && length >= 0 && std::isfinite(length))
+    if (tag == kWendlandKernel && order == 0 && IsUsableLength(length))
+        kernel = CreateKIVMathMarshWedlandFunction(3, length, 1);
+    if (tag == kPowerKernel && order >= 0 && order <= kMaxMarshOrder && length >= 0 && std::isfinite(length * length))
         kernel = new PowerKernel(order, length);
     if (!kernel) stream.SetFailed();
     return kernel;

@@ -3,6 +3,10 @@
 #include "KIVMathMarshFunctionImp.h"
 #include "KIVMathMarshFunctionMultiResImp.h"
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 namespace kiv {
 
 void WriteFunctionTag(KIVMathStream& stream, MarshFunctionTag tag) {
@@ -10,12 +14,28 @@ void WriteFunctionTag(KIVMathStream& stream, MarshFunctionTag tag) {
     stream.WriteShort(KIVZMDStreamVersionOfNZMDSaved());
 }
 
+bool IsWithinRecordDepth(const KIVMathMarshFunction& function) {
+    std::vector<std::pair<const KIVMathMarshFunction*, int>> pending{{&function, 1}};
+    while (!pending.empty()) {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        if (depth > kMaxRecordDepth) return false;
+        if (const auto* single = dynamic_cast<const KIVMathMarshFunctionImp*>(next)) {
+            if (const KIVMathMarshFunction* preFunction = single->GetSetup().preFunction.Get())
+                pending.emplace_back(preFunction, depth + 1);
+        } else if (const auto* sum = dynamic_cast<const KIVMathMarshFunctionMultiResImp*>(next)) {
+            for (const KIVRef<KIVMathMarshFunction>& term : sum->GetTerms())
+                pending.emplace_back(term.Get(), depth + 1);
+        }
+    }
+    return true;
+}
+
 KIVRef<KIVMathMarshFunction> ReadMarshFunction(KIVMathStream& stream, int depth) {
-    constexpr int kMaxDepth = 1000; // a corrupt record must not exhaust the stack
     short tag = 0, version = 0;
     stream.ReadShort(tag);
     stream.ReadShort(version);
-    if (version == KIVZMDStreamVersionOfNZMDSaved() && depth < kMaxDepth) {
+    if (version == KIVZMDStreamVersionOfNZMDSaved() && depth < kMaxRecordDepth) {
         switch (static_cast<MarshFunctionTag>(tag)) {
         case MarshFunctionTag::kRadialBasis: return KIVMathMarshFunctionImp::Read(stream, depth);
         case MarshFunctionTag::kSum: return KIVMathMarshFunctionMultiResImp::Read(stream, depth);
@@ -37,6 +57,10 @@ bool ReadFlag(KIVMathStream& stream) {
     unsigned char flag = 0;
     stream.ReadBoolean(flag);
     return flag != 0;
+}
+
+bool IsUsableLength(double length) {
+    return length > 0 && std::isnormal(length * length);
 }
 
 void WriteOrders(KIVMathStream& stream, const KIVMarshOrders& orders) {

@@ -37,9 +37,10 @@ public:
 
     /// Starts a section of the given version. `position` is for CloseWriteStreamHeader; `depth` counts up by one.
     void OpenWriteStreamHeader(std::size_t& position, short& depth, short version);
-    /// Ends the section, storing its length and final version in its header.
-    void CloseWriteStreamHeader(std::size_t position, short version);
-    /// Fails when the section was never closed or is cut short.
+    /// Ends the section, storing its length and final version in its header. Returns 0, or 1 when no section that is
+    /// still open starts at `position`: the stream is then failed, and no byte of it changes.
+    int CloseWriteStreamHeader(std::size_t position, short version);
+    /// Fails when the section was never closed, is cut short, or has a version that does not fit a short.
     int OpenReadStreamHeader(short& version);
 
     void WriteLong(std::int32_t value, const char* label = "");

@@ -1,6 +1,5 @@
 #include "KIVMathStream.h"
 
-#include "KIVError.h"
 #include "KIVFile.h"
 
 #include <bit>
@@ -25,9 +24,11 @@ enum class KIVMathStream::Tag : unsigned char {
 
 namespace {
 
+constexpr std::int64_t kOpenSection = -1;
+
 struct SectionHeader {
     std::int64_t version = 0;
-    std::int64_t length = -1; // of what follows the header; negative until the section is closed
+    std::int64_t length = kOpenSection; // of what follows the header; negative until the section is closed
 };
 
 constexpr std::size_t kTagSize = 1;
@@ -75,17 +76,24 @@ void KIVMathStream::OpenWriteStreamHeader(std::size_t& position, short& depth, s
     Write(Tag::Header, SectionHeader{version});
 }
 
-void KIVMathStream::CloseWriteStreamHeader(std::size_t position, short version) {
-    const std::size_t start = position + kTagSize + sizeof(SectionHeader);
-    KIV_ASSERT(position < start && start <= _bytes.size());
-    const SectionHeader header{version, static_cast<std::int64_t>(_bytes.size() - start)};
+int KIVMathStream::CloseWriteStreamHeader(std::size_t position, short version) {
+    if (position > _bytes.size() || _bytes.size() - position < kTagSize + sizeof(SectionHeader) ||
+        _bytes[position] != static_cast<std::byte>(Tag::Header))
+        return SetFailed();
+    SectionHeader header;
+    std::memcpy(&header, &_bytes[position + kTagSize], sizeof header);
+    if (header.length != kOpenSection) return SetFailed();
+    const std::size_t start = position + kTagSize + sizeof header;
+    header = {version, static_cast<std::int64_t>(_bytes.size() - start)};
     std::memcpy(&_bytes[position + kTagSize], &header, sizeof header);
+    return 0;
 }
 
 int KIVMathStream::OpenReadStreamHeader(short& version) {
     version = 0;
     SectionHeader header;
-    if (Read(Tag::Header, header) || header.length < 0 || std::cmp_greater(header.length, GetRemainingBytes()))
+    if (Read(Tag::Header, header) || header.length < 0 || std::cmp_greater(header.length, GetRemainingBytes()) ||
+        !std::in_range<short>(header.version))
         return SetFailed();
     version = static_cast<short>(header.version);
     return 0;
