@@ -48,32 +48,17 @@ public:
     }
 
     bool Meets(const KIVIMathMarshLXYZCArray& array, int index) const {
-        const Pinpoints* members = array.GetMembers(index);
-        if (!members || !IsDerivative(*members)) return true;
-        const std::optional<std::vector<Deviation>> terms = Measure(*members);
-        if (!terms) return false;
-        const KIVMathMxNMatrix& coefficients = *array.GetCoefficients(index);
-        for (int row = 0; row < coefficients.GetNbRows(); ++row) {
-            Deviation sum;
-            for (int k = 0; k < std::ssize(*terms); ++k) sum.Add(coefficients.GetCoef(row, k), (*terms)[k]);
-            if (!sum.IsSmall()) return false;
-        }
-        return true;
+        const KIVMathMxNMatrix* coefficients = array.GetCoefficients(index);
+        return MeetsLinear(array.GetMembers(index), coefficients ? coefficients->GetNbRows() : 0,
+                           [&](int row, int k) { return coefficients->GetCoef(row, k); });
     }
 
     bool Meets(const KIVIMathMarshLSCArray& array, int index) const {
-        const Pinpoints* members = array.GetMembers(index);
-        if (!members || !IsDerivative(*members)) return true;
-        const std::optional<std::vector<Deviation>> terms = Measure(*members);
-        if (!terms) return false;
         const KIVMathVector* coefficients = array.GetCoefficients(index);
-        const std::ptrdiff_t count = std::ssize(*terms);
-        for (int equation = 0; equation < array.GetNbEquations(index); ++equation) {
-            Deviation sum;
-            for (std::ptrdiff_t k = 0; k < count; ++k) sum.Add(coefficients[equation * count + k], (*terms)[k]);
-            if (!sum.IsSmall()) return false;
-        }
-        return true;
+        const Pinpoints* members = array.GetMembers(index);
+        const int count = members ? members->GetNbConstraints() : 0;
+        return MeetsLinear(members, array.GetNbEquations(index),
+                           [&](int equation, int k) { return coefficients[equation * count + k]; });
     }
 
 private:
@@ -87,6 +72,21 @@ private:
         const KIVMathVector reached = value + known + constraint.IdentityValue();
         const double least = std::pow(_scale, constraint.Orders().Total() - 1);
         return Deviation{reached - constraint.Value(), reached.Norm() + constraint.Value().Norm() + least};
+    }
+
+    /// Whether each equation, the sum over the members of coefficient(equation, member) times the member's deviation,
+    /// is met. Equations on values pass.
+    template <class Coefficient>
+    bool MeetsLinear(const Pinpoints* members, int equations, Coefficient coefficient) const {
+        if (!members || !IsDerivative(*members)) return true;
+        const std::optional<std::vector<Deviation>> terms = Measure(*members);
+        if (!terms) return false;
+        for (int equation = 0; equation < equations; ++equation) {
+            Deviation sum;
+            for (int k = 0; k < std::ssize(*terms); ++k) sum.Add(coefficient(equation, k), (*terms)[k]);
+            if (!sum.IsSmall()) return false;
+        }
+        return true;
     }
 
     /// Those of the members, in order; nothing for a member that is not set.
