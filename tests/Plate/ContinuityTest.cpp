@@ -175,8 +175,8 @@ TEST_F(PlateContinuity, FormsRefuseANegativeOrNaNTolerance) {
     const auto areTolerances = [](const auto& tolerances) {
         return std::ranges::all_of(tolerances, [](double tolerance) { return tolerance >= 0; });
     };
-    const std::pair<double, double> cases[] = {{0, 0.1},     {0.01, 0},    {-0.01, 0.1},
-                                               {NAN, 0.1},   {0.01, -0.1}, {0.01, NAN}};
+    const std::pair<double, double> cases[] = {{0, 0.1},   {0.01, 0},    {-0.01, 0.1},
+                                               {NAN, 0.1}, {0.01, -0.1}, {0.01, NAN}};
     for (const auto& [tolG1, tolG2] : cases) {
         SCOPED_TRACE(testing::Message() << tolG1 << ", " << tolG2);
         const bool isAngle = tolG1 >= 0, isValid = isAngle && tolG2 >= 0;

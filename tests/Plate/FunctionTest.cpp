@@ -126,8 +126,8 @@ TEST(PlateFunction, RefusesDamagedData) {
         damages.emplace_back([n](PlateData& d) { d.ints = std::vector(d.ints.data(), d.ints.data() + n); });
     for (std::size_t n = 1; n < good.doubles.size(); ++n)
         damages.emplace_back([n](PlateData& d) { d.doubles = std::vector(d.doubles.data(), d.doubles.data() + n); });
-    const std::pair<int, int> fields[] = {{0, 2},   {1, -1},       {1, 11}, {1, 4}, {2, -1}, {2, INT_MAX},
-                                          {3, 32},  {3, INT_MAX},  {6, 0},  {7, 0}, {8, 0},  {9, 0},
+    const std::pair<int, int> fields[] = {{0, 2},   {1, -1},       {1, 11}, {1, 4},  {2, -1}, {2, INT_MAX},
+                                          {3, 32},  {3, INT_MAX},  {6, 0},  {7, 0},  {8, 0},  {9, 0},
                                           {10, -1}, {11, INT_MAX}, {10, 9}, {12, 7}, {10, 6}, {5, 0}};
     for (const auto& field : fields)
         damages.emplace_back([field](PlateData& d) { d.ints[field.first] = field.second; });
