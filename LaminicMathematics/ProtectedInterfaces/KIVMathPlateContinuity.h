@@ -10,8 +10,8 @@
 ///
 /// The caller releases the arrays. Degenerate geometry never throws. Where a constraint would not be finite, none is
 /// given: the result is null, or 1 for the functions that return a status. The same holds for a negative or NaN tolG1
-/// or tolG2, whether tolerances are asked for or not: in the pinpoint forms, which then leave the tolerances untouched,
-/// in the transverse form, and in the free form of G1. No state is kept, so any thread may call.
+/// or tolG2, whether tolerances are asked for or not: in the pinpoint forms and the free form of G1, which then leave
+/// the tolerances untouched, and in the transverse form. No state is kept, so any thread may call.
 
 #include "KIVIMathPlateLScalarCArray.h"
 #include "KIVIMathPlateLXYZCArray.h"
