@@ -289,13 +289,13 @@ void ExpectToRunOutCleanly(PlateFit& fit, KIVIMathPlatePPCArray& array, const Pl
     }
     EXPECT_EQ(fit.Function().Eval(pins[0].Pnt2d()), KIVMathVector());
     ExpectOneMemoryReport(traces);
-    EXPECT_LT(AllocationLimit::BytesInUse() - loaded, (solved - loaded) / 2);
+    EXPECT_LT(AllocationLimit::BytesInUse(), loaded + (solved - loaded) / 2);
 }
 
 TEST(PlateSolver, RunningOutOfMemoryFailsOnceAndLeavesTheSolverUsable) {
     // Above a size, for 400 pins: their packed system takes 0.66 MB, the factorisations need more. Or once, for 40,
-    // at each allocation of the solve in turn, the few hundred bytes of the back-substitution among them; the Cholesky
-    // factorisation serves up to order 4, the Gauss one above.
+    // at each allocation of the solve in turn, those of the back-substitution after the Cholesky factorisation (up to
+    // order 4) or the Gauss one (above) among them.
     const struct {
         int order, nbPins;
         std::size_t limit; // 0 for each allocation in turn
