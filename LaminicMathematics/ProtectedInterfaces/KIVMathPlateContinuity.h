@@ -9,8 +9,9 @@
 /// receives how far each constraint may be missed within them.
 ///
 /// The caller releases the arrays. Degenerate geometry never throws. Where a constraint would not be finite, none is
-/// given: the result is null, or 1 for the functions that return a status. The same holds in the pinpoint forms for a
-/// negative or NaN tolG1, whether tolerances are asked for or not. No state is kept, so any thread may call.
+/// given: the result is null, or 1 for the functions that return a status. The same holds for a negative or NaN tolG1
+/// or tolG2, whether tolerances are asked for or not: in the pinpoint forms and the free form of G1, which then leave
+/// the tolerances untouched, and in the transverse form. No state is kept, so any thread may call.
 
 #include "KIVIMathPlateLScalarCArray.h"
 #include "KIVIMathPlateLXYZCArray.h"
@@ -48,7 +49,8 @@ KIV_EXPORT int CreateTransverseConstraints(KIVIMathPlatePPCArray*& ppcs, KIVIMat
                                            const KIVMathVector* direction);
 
 /// G1 in free form: two constraints that fix only the components along the normal of T, or null when T has none. The
-/// two tolerances are written in any case. The last two arguments have no effect.
+/// two tolerances are written in that case too, but not for a negative or NaN tolG1, which gives null. The last two
+/// arguments have no effect.
 KIV_EXPORT KIVIMathPlateLScalarCArray* CreateFreeGToCCArray(const KIVMathPoint2D& uv, const KIVMathPlateD1& d1S,
                                                             const KIVMathPlateD1& d1T, const double& tolG1,
                                                             double* tolerances, double = 1, int = 0);

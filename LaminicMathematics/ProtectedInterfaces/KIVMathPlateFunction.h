@@ -38,14 +38,16 @@ public:
     /// Reads what GetData wrote; the arrays stay the caller's. False for a null array, which changes nothing, and for
     /// arrays that are too short, inconsistent, not finite or of another version, which empty the function.
     ///
-    /// The data of a solution must also evaluate: SetData refuses centre orders above 6 in u or in v, scale tables
-    /// whose first two entries are not positive or whose others are negative, and values so large that evaluation
-    /// could overflow within the function's reach. The reach is the set of points whose scaled coordinates (u and v
-    /// times entry 1 of their scale tables) are at most 10 times the largest scaled centre coordinate in magnitude, or
-    /// at most 10. Within it, what SetData accepts gives finite values through Eval, which never throws, and through
-    /// EvalDerivative for iDu + iDv below GetContinuity(), which throws only as above: where a centre's order plus iDu
-    /// or iDv exceeds 6. The check is safe rather than tight: it may refuse data whose values come within some tens of
-    /// orders of magnitude of overflow within the reach, even where evaluation would stay finite.
+    /// The data of a solution must also evaluate: SetData refuses centre orders above 6 in u or in v, and centres
+    /// whose order in u plus their order in v exceeds the highest constraint order stored with them (integer 5, from
+    /// which GetContinuity comes); scale tables whose first two entries are not positive or whose others are negative;
+    /// and values so large that evaluation could overflow within the function's reach. The reach is the set of points
+    /// whose scaled coordinates (u and v times entry 1 of their scale tables) are at most 10 times the largest scaled
+    /// centre coordinate in magnitude, or at most 10. Within it, what SetData accepts gives finite values through
+    /// Eval, which never throws, and through EvalDerivative for iDu + iDv below GetContinuity(), which throws only as
+    /// above, where a centre's order plus iDu or iDv exceeds 6: never below order 6. The check is safe rather than
+    /// tight: it may refuse data whose values come within some tens of orders of magnitude of overflow within the
+    /// reach, even where evaluation would stay finite.
     virtual bool SetData(int nInts, int nDoubles, const int* ints, const double* doubles) = 0;
     /// Writes the function, all but the polynomial-only flag, into two new arrays that the caller frees with delete[].
     /// Returns true.

@@ -168,25 +168,36 @@ TEST_F(PlateContinuity, DegenerateGeometryGivesFewerConstraints) {
     EXPECT_TRUE(traces.Contains(" Dir transverse null"));
 }
 
-TEST_F(PlateContinuity, PinpointFormsRefuseANegativeOrNaNAngle) {
+TEST_F(PlateContinuity, FormsRefuseANegativeOrNaNTolerance) {
     const KIVMathVector transverse(1, 2, 0.3);
     std::array<double, 2> two{};
-    for (const double tolG1 : {0.0, -0.01, double(NAN)}) {
-        SCOPED_TRACE(tolG1);
-        const bool isAngle = tolG1 == 0;
-        five.fill(-1);
+    const auto isUntouched = [](const auto& tolerances) { return tolerances[0] == -1; };
+    const auto areTolerances = [](const auto& tolerances) {
+        return std::ranges::all_of(tolerances, [](double tolerance) { return tolerance >= 0; });
+    };
+    const std::pair<double, double> cases[] = {{0, 0.1},   {0.01, 0},    {-0.01, 0.1},
+                                               {NAN, 0.1}, {0.01, -0.1}, {0.01, NAN}};
+    for (const auto& [tolG1, tolG2] : cases) {
+        SCOPED_TRACE(testing::Message() << tolG1 << ", " << tolG2);
+        const bool isAngle = tolG1 >= 0, isValid = isAngle && tolG2 >= 0;
         EXPECT_EQ(bool(Own(CreatePPCArray(kUV, s.D1(), t.D1(), nullptr, tolG1, nullptr, false))), isAngle);
+        five.fill(-1);
         EXPECT_EQ(
-            bool(Own(CreatePPCArray(kUV, s.D1(), t.D1(), s.D2(), t.D2(), nullptr, tolG1, 0.1, five.data(), true))),
-            isAngle);
-        EXPECT_EQ(five[0], isAngle ? 0 : -1);
-        for (const int mode : {0, 1, 2})
+            bool(Own(CreatePPCArray(kUV, s.D1(), t.D1(), s.D2(), t.D2(), nullptr, tolG1, tolG2, five.data(), true))),
+            isValid);
+        EXPECT_TRUE(isValid ? areTolerances(five) : isUntouched(five));
+        for (const int mode : {0, 1, 2}) {
             EXPECT_EQ(CreateTransverseConstraints(ppcs, lxyz, kUV, s.D1(), t.D1(), s.D2(), t.D2(), transverse, tolG1,
-                                                  0.1, three.data(), 0, mode, nullptr),
-                      isAngle ? 0 : 1);
-        EXPECT_EQ(ppcs && lxyz, isAngle);
-        Own(std::exchange(ppcs, nullptr));
-        Own(std::exchange(lxyz, nullptr));
+                                                  tolG2, three.data(), 0, mode, nullptr),
+                      isValid ? 0 : 1);
+            EXPECT_EQ(ppcs && lxyz, isValid);
+            EXPECT_EQ(areTolerances(three), isValid);
+            Own(std::exchange(ppcs, nullptr));
+            Own(std::exchange(lxyz, nullptr));
+        }
+        two.fill(-1);
+        EXPECT_EQ(bool(Own(CreateFreeGToCCArray(kUV, s.D1(), t.D1(), tolG1, two.data()))), isAngle);
+        EXPECT_TRUE(isAngle ? areTolerances(two) : isUntouched(two));
         EXPECT_EQ(KIVMathPlateUtilities::ComputeTolC1(kX, kY, kX, kY, two.data(), tolG1, 0), isAngle ? 0 : 666);
     }
 }

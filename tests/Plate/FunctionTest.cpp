@@ -126,9 +126,9 @@ TEST(PlateFunction, RefusesDamagedData) {
         damages.emplace_back([n](PlateData& d) { d.ints = std::vector(d.ints.data(), d.ints.data() + n); });
     for (std::size_t n = 1; n < good.doubles.size(); ++n)
         damages.emplace_back([n](PlateData& d) { d.doubles = std::vector(d.doubles.data(), d.doubles.data() + n); });
-    const std::pair<int, int> fields[] = {{0, 2},   {1, -1},       {1, 11}, {1, 4}, {2, -1}, {2, INT_MAX},
-                                          {3, 32},  {3, INT_MAX},  {6, 0},  {7, 0}, {8, 0},  {9, 0},
-                                          {10, -1}, {11, INT_MAX}, {10, 9}, {12, 7}};
+    const std::pair<int, int> fields[] = {{0, 2},   {1, -1},       {1, 11}, {1, 4},  {2, -1}, {2, INT_MAX},
+                                          {3, 32},  {3, INT_MAX},  {6, 0},  {7, 0},  {8, 0},  {9, 0},
+                                          {10, -1}, {11, INT_MAX}, {10, 9}, {12, 7}, {10, 6}, {5, 0}};
     for (const auto& field : fields)
         damages.emplace_back([field](PlateData& d) { d.ints[field.first] = field.second; });
     for (std::size_t i = 0; i < damages.size(); ++i) {
@@ -178,31 +178,27 @@ double DamagedDouble(double value, Random& random) {
 
 /// The promise of SetData, read from the stored form: at the points whose scaled coordinates are at most ten times the
 /// largest scaled centre coordinate (and at most ten), Eval neither throws nor overflows, nor does EvalDerivative
-/// below the continuity unless a centre's order plus its own exceeds 6 along one axis.
+/// below the continuity unless the highest constraint order plus its own exceeds 6 along one axis, which takes an
+/// order of 6 or more. The centres' own orders are not read: a damaged one must not excuse a throw.
 void ExpectEvaluableWithinReach(const KIVMathPlateFunction& function, const PlateData& data, Random& random) {
-    const int order = data.ints[1], n = data.ints[2], nbCoefs = data.ints[3];
+    const int order = data.ints[1], n = data.ints[2], nbCoefs = data.ints[3], highestConstraint = data.ints[5];
     const bool isDone = (data.ints[4] & 0xFF) != 0;
     double farthest = 1, uScale = 1, vScale = 1;
-    int highestU = 0, highestV = 0;
     if (isDone) {
         uScale = data.doubles[1];
         vScale = data.doubles[11];
         const std::span centres(data.doubles.data() + 20 + 3 * std::ptrdiff_t{nbCoefs}, 2 * std::size_t(n));
         for (const double coordinate : centres) farthest = std::max(farthest, std::abs(coordinate));
-        for (int i = 0; i < n; ++i) {
-            highestU = std::max(highestU, data.ints[10 + i]);
-            highestV = std::max(highestV, data.ints[10 + n + i]);
-        }
     }
     const double reach = 10 * farthest;
-    const int continuity = 2 * order - data.ints[5] - 3;
+    const int continuity = 2 * order - highestConstraint - 3;
     for (int k = 0; k < 100; ++k) {
         const KIVMathPoint2D uv(random.Uniform(-reach, reach) / uScale, random.Uniform(-reach, reach) / vScale);
         KIVMathVector value;
         ASSERT_NO_THROW(value = function.Eval(uv));
         ASSERT_TRUE(value.IsFinite()) << uv.x << ' ' << uv.y;
-        for (int i = 0; k < 3 && i <= 6 - highestU; ++i) {
-            for (int j = 0; i + j < continuity && j <= 6 - highestV; ++j) {
+        for (int i = 0; k < 3 && i <= 6 - highestConstraint; ++i) {
+            for (int j = 0; i + j < continuity && j <= 6 - highestConstraint; ++j) {
                 ASSERT_NO_THROW(value = function.EvalDerivative(uv, i, j));
                 ASSERT_TRUE(value.IsFinite()) << i << ' ' << j;
             }

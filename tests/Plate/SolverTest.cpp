@@ -269,27 +269,62 @@ void ExpectOneMemoryReport(TraceCapture& traces) {
     EXPECT_NE(text.find(": error 666: "), std::string::npos) << text;
 }
 
+/// Solves again, through SolveTI or through SolveTIAgain after a change, while a `Scarcity` made of `amount` lives.
+/// Unless memory never ran out, or only a trace was lost and the solve is right, it ends not done with one report,
+/// 666, having freed most of what it held beyond the `loaded` bytes.
+template <class Scarcity>
+void ExpectToRunOutCleanly(PlateFit& fit, KIVIMathPlatePPCArray& array, const PlatePins& pins, int order, bool again,
+                           std::size_t amount, std::size_t loaded) {
+    ASSERT_TRUE(fit.Solve(order));
+    const std::size_t solved = AllocationLimit::BytesInUse();
+    array.SetPPC(0, pins[0]); // for SolveTIAgain to rebuild
+    TraceCapture traces;
+    {
+        const Scarcity scarce(amount);
+        again ? fit->SolveTIAgain() : fit->SolveTI(order, 1);
+    }
+    if (fit->IsDone()) {
+        EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-9);
+        return;
+    }
+    EXPECT_EQ(fit.Function().Eval(pins[0].Pnt2d()), KIVMathVector());
+    ExpectOneMemoryReport(traces);
+    EXPECT_LT(AllocationLimit::BytesInUse(), loaded + (solved - loaded) / 2);
+}
+
 TEST(PlateSolver, RunningOutOfMemoryFailsOnceAndLeavesTheSolverUsable) {
-    const PlatePins pins = WavePins(JitteredUVGrid(400));
-    const auto array = PinArray(pins);
-    // The packed system of these pins takes 0.66 MB; the factorisations need more.
-    for (const auto& [order, limit] : {std::pair{3, 100'000}, {3, 700'000}, {5, 100'000}, {5, 700'000}}) {
-        SCOPED_TRACE(testing::Message() << "order " << order << ", at most " << limit << " bytes");
+    // Above a size, for 400 pins: their packed system takes 0.66 MB, the factorisations need more. Or once, for 40,
+    // at each allocation of the solve in turn, those of the back-substitution after the Cholesky factorisation (up to
+    // order 4) or the Gauss one (above) among them.
+    const struct {
+        int order, nbPins;
+        std::size_t limit; // 0 for each allocation in turn
+    } cases[] = {{3, 400, 100'000}, {3, 400, 700'000}, {5, 400, 100'000}, {5, 400, 700'000}, {4, 40, 0}, {5, 40, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "order " << c.order << ", " << c.nbPins << " pins, limit " << c.limit);
+        const PlatePins pins = WavePins(JitteredUVGrid(c.nbPins));
+        const auto array = PinArray(pins);
         PlateFit fit;
         fit.Load(array);
+        const std::size_t loaded = AllocationLimit::BytesInUse();
         for (const bool again : {false, true}) {
-            ASSERT_TRUE(fit.Solve(order));
-            array->SetPPC(0, pins[0]); // for SolveTIAgain to rebuild
-            TraceCapture traces;
-            {
-                const AllocationLimit scarce(limit);
-                again ? fit->SolveTIAgain() : fit->SolveTI(order, 1);
+            SCOPED_TRACE(again ? "SolveTIAgain" : "SolveTI");
+            if (c.limit > 0) {
+                ExpectToRunOutCleanly<AllocationLimit>(fit, *array, pins, c.order, again, c.limit, loaded);
+                EXPECT_FALSE(fit->IsDone());
+                continue;
             }
-            EXPECT_FALSE(fit->IsDone());
-            EXPECT_EQ(fit.Function().Eval(pins[0].Pnt2d()), KIVMathVector());
-            ExpectOneMemoryReport(traces);
+            ASSERT_TRUE(fit.Solve(c.order));
+            array->SetPPC(0, pins[0]);
+            const std::size_t first = AllocationLimit::Count();
+            again ? fit->SolveTIAgain() : fit->SolveTI(c.order, 1);
+            const std::size_t nbAllocations = AllocationLimit::Count() - first;
+            for (std::size_t k = 0; k < nbAllocations; ++k) {
+                SCOPED_TRACE(k);
+                ExpectToRunOutCleanly<FailingAllocation>(fit, *array, pins, c.order, again, k, loaded);
+            }
         }
-        ASSERT_TRUE(fit.Solve(order));
+        ASSERT_TRUE(fit.Solve(c.order));
         EXPECT_LT(WorstMiss(fit.Function(), pins), 1e-9);
     }
 }

@@ -5,6 +5,7 @@
 #include "KIVRef.h"
 #include "Random.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -115,10 +116,12 @@ struct PlateData {
     }
 
     /// An unscaled function with no polynomial, whose centres have the pins' points, orders and, as coefficients,
-    /// values.
+    /// values; its highest constraint order is theirs.
     PlateData(int order, const PlatePins& centres) : doubles(20, 1.0) {
         const int n = static_cast<int>(centres.size()), nbMonomials = order * (order + 1) / 2;
-        ints = {1, order, n, n + nbMonomials, 1, 0, 1, 1, 1, 1};
+        int highest = 0;
+        for (const auto& c : centres) highest = std::max(highest, c.Idu() + c.Idv());
+        ints = {1, order, n, n + nbMonomials, 1, highest, 1, 1, 1, 1};
         for (const auto& c : centres) ints.push_back(c.Idu());
         for (const auto& c : centres) ints.push_back(c.Idv());
         for (const auto& c : centres) doubles.insert(doubles.end(), {c.Value().x, c.Value().y, c.Value().z});

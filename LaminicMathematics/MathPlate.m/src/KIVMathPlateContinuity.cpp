@@ -21,9 +21,14 @@ void TraceDefect(KIVMathPlateContact::Defect defect) {
     }
 }
 
+/// Whether an angle and a curvature give tolerances: neither may be negative or NaN.
+bool AreTolerances(double tolG1, double tolG2) {
+    return KIVMathPlateTangentSlack::IsAngle(tolG1) && tolG2 >= 0;
+}
+
 KIVIMathPlatePPCArray* CreatePinpointForm(const Conversion& conversion, double tolG1, double tolG2, double* tolerances,
                                           bool refined) {
-    if (conversion.Count() == 0 || !conversion.IsFinite() || !KIVMathPlateTangentSlack::IsAngle(tolG1)) return nullptr;
+    if (conversion.Count() == 0 || !conversion.IsFinite() || !AreTolerances(tolG1, tolG2)) return nullptr;
     auto* const array = kiv::HandOutPlateArray([&] { return kiv::NewPinpointArray(conversion.Pinpoints()); });
     if (array && tolerances)
         KIVMathPlateFE_GTCConstraint(conversion, tolG1, tolG2, refined).GetTolerances(tolerances, conversion.Count());
@@ -84,8 +89,7 @@ int CreateTransverseConstraints(KIVIMathPlatePPCArray*& ppcs, KIVIMathPlateLXYZC
 
     try {
         const Conversion conversion(uv, d1S, d1T, d2S, d2T, direction, &transverse);
-        if (conversion.Count() != Conversion::kG2Count || !conversion.IsFinite() ||
-            !KIVMathPlateTangentSlack::IsAngle(tolG1))
+        if (conversion.Count() != Conversion::kG2Count || !conversion.IsFinite() || !AreTolerances(tolG1, tolG2))
             return kiv::kFailure;
         auto firstOrder = kiv::NewPinpointArray(std::span(conversion.Pinpoints()).first(Conversion::kG1Count));
         auto secondOrder = NewTransverseConstraint(conversion);
@@ -103,6 +107,7 @@ int CreateTransverseConstraints(KIVIMathPlatePPCArray*& ppcs, KIVIMathPlateLXYZC
 KIVIMathPlateLScalarCArray* CreateFreeGToCCArray(const KIVMathPoint2D& uv, const KIVMathPlateD1& d1S,
                                                  const KIVMathPlateD1& d1T, const double& tolG1, double* tolerances,
                                                  double, int) {
+    if (!KIVMathPlateTangentSlack::IsAngle(tolG1)) return nullptr;
     if (tolerances) {
         // Each is divided by its own tangent, unlike those of the pinpoint form.
         constexpr double kMinLength = 1e-5;

@@ -150,6 +150,9 @@ bool KIVMathPlateFunctionImp::ReadArrays(std::span<const int> orders, std::span<
 bool KIVMathPlateFunctionImp::IsEvaluable() const {
     const auto isEvaluable = [](int order) { return order <= KIVMathPlateKernel::kMaxDerivative; };
     if (!std::ranges::all_of(_myIdu, isEvaluable) || !std::ranges::all_of(_myIdv, isEvaluable)) return false;
+    // The continuity comes from the highest constraint order: a centre above it could not be derived below it.
+    for (int i = 0; i < _myNbCentres; ++i)
+        if (_myIdu[i] + _myIdv[i] > _myMaxDerivOrder) return false;
     return HasPositiveScales(_basis.UPow()) && HasPositiveScales(_basis.VPow()) && std::isfinite(EvaluationBound());
 }
 

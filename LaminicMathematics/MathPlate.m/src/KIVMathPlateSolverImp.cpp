@@ -162,7 +162,9 @@ std::optional<std::vector<KIVgp_XYZ>> KIVMathPlateSolverImp::FindCoefficients(co
     const KIVMathMatrixSolver* const factors = _myAlgoChol ? _myAlgoChol.get() : _myAlgoGauss.get();
     if (!factors) return std::nullopt;
     std::vector<double> unknowns(rhs.size());
-    const bool isSolved = factors->Solve(rhs.data(), unknowns.data(), _myLSCArrays.empty() ? 3 : 1) == 0;
+    const int code = factors->Solve(rhs.data(), unknowns.data(), _myLSCArrays.empty() ? 3 : 1);
+    if (code == KIVMathMatrixSolver::kOutOfMemory) throw std::bad_alloc(); // for SolveTI and SolveTIAgain to report
+    const bool isSolved = code == 0;
     std::vector<KIVgp_XYZ> coefficients = _system->DistributeSolution(unknowns);
     const bool isSound = _myAlgoChol ? isSolved && _system->MeetsHardestConstraint(rhs, coefficients)
                                      : isSolved || _system->MeetsConstraints(rhs, coefficients);

@@ -36,7 +36,8 @@ private:
     void GiveUpForMemory();
     void Solve(bool toRebuild);
     void Rebuild(const kiv::PlatePinpoints& centres);
-    /// Nothing when there is no factorisation, or its solution misses the constraints.
+    /// Nothing when there is no factorisation, or its solution misses the constraints. Throws std::bad_alloc when
+    /// memory runs out.
     std::optional<std::vector<KIVgp_XYZ>> FindCoefficients(const std::vector<double>& rhs) const;
 
     // These three assemble and factorise: pinpoint constraints alone, with linear-XYZ ones, with linear-scalar ones.

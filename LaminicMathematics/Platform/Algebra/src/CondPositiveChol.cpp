@@ -251,7 +251,7 @@ int CondPositiveChol::Solve(const double* b, double* x, int count) const {
     try {
         for (std::ptrdiff_t first = 0; first < total; first += _dim) _factor->Solve(x + first);
     } catch (const std::bad_alloc&) {
-        return 1;
+        return kOutOfMemory;
     }
     return kiv::AllFinite(x, total) ? 0 : 1;
 }

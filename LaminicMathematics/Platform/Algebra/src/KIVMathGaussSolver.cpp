@@ -57,6 +57,6 @@ int KIVMathGaussSolver::Solve(const double* b, double* x, int count) const {
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        return 1;
+        return kOutOfMemory;
     }
 }

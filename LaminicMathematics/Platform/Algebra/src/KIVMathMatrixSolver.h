@@ -10,8 +10,11 @@ public:
     virtual ~KIVMathMatrixSolver() = default;
 
     /// x = A^-1 b for `count` right-hand sides of GetDim() values, stored one after another; x may be b.
-    /// Returns 0 on success; 1 when not done, for a null array or a count below 1, or when x is not finite.
+    /// Returns 0 on success; 1 when not done, for a null array or a count below 1, or when x is not finite;
+    /// kOutOfMemory when memory runs out, when x may be only partly written.
     virtual int Solve(const double* b, double* x, int count) const = 0;
+
+    static constexpr int kOutOfMemory = 2;
 
     /// Non-zero once the matrix is factorised.
     virtual int IsDone() const { return _done; }
