@@ -27,8 +27,9 @@ public:
         int count = 1;
     };
 
-    /// `distance` is in the caller's units.
-    Folds(std::span<const KIVRef<Pinpoints>> arrays, double distance) : _cells(distance), _distance(distance) {
+    /// `distance` is in the caller's units. The cells are laid from the centre, within a few units of the points.
+    Folds(std::span<const KIVRef<Pinpoints>> arrays, const KIVMathPoint& centre, double distance)
+        : _centre(centre), _cells(distance), _distance(distance) {
         for (const KIVRef<Pinpoints>& array : arrays)
             for (int i = 0; i < array->GetNbConstraints(); ++i)
                 if (const Pinpoint* constraint = array->GetConstraint(i)) Add(*constraint);
@@ -49,7 +50,7 @@ private:
             fold.target += (target - fold.target) / ++fold.count;
             return;
         }
-        const int cell = _cells.Insert(_cells.CellOf(point));
+        const int cell = _cells.Insert(CellOf(point));
         if (cell == std::ssize(_byCell)) _byCell.emplace_back();
         _byCell[cell].push_back(static_cast<int>(_folds.size()));
         _folds.push_back({point, constraint.Orders(), target});
@@ -57,7 +58,7 @@ private:
 
     /// The first fold of these orders within the merge distance, or -1.
     int Find(const KIVMathPoint& point, const KIVMarshOrders& orders) const {
-        const kiv::HashedCells::Cell centre = _cells.CellOf(point);
+        const kiv::HashedCells::Cell centre = CellOf(point);
         int first = -1;
         for (int i = -1; i <= 1; ++i)
             for (int j = -1; j <= 1; ++j)
@@ -74,6 +75,11 @@ private:
         return first;
     }
 
+    kiv::HashedCells::Cell CellOf(const KIVMathPoint& point) const {
+        return _cells.CellOf(KIVMathPoint(point - _centre));
+    }
+
+    KIVMathPoint _centre;
     kiv::HashedCells _cells;
     std::vector<std::vector<int>> _byCell;
     std::vector<Fold> _folds;
@@ -218,9 +224,12 @@ private:
 /// that the solve appended are not the caller's: those that stand in for a linear constraint count through it.
 bool KIVPUMMarshSolver::MeetsDerivativeConstraints(double tolerance, double kernelScale) const {
     const KIVMathMarshLoads& loads = UsesPreFunction() ? _corrected : _loads;
+    bool anyDerivative = false;
+    loads.ForEachConstraint([&](const Pinpoint& constraint) { anyDerivative |= constraint.Orders().Total() > 0; });
+    if (!anyDerivative) return true;
     const std::span<const KIVRef<Pinpoints>> given(loads.pinpoints.data(), _loads.pinpoints.size() - _ownArrayCount);
     const double frame = kernelScale * (_frozenScale > 0 ? _frozenScale : 1);
-    const Folds folds(given, std::max(tolerance, kMinMergeDistance) / frame);
+    const Folds folds(given, _frozenCentre, std::max(tolerance, kMinMergeDistance) / frame);
     const Gauge gauge(*GetFunction(), *_geometry, folds, _frozenScale);
     for (const Folds::Fold& fold : folds.All())
         if (!gauge.Meets(fold)) return false;
