@@ -13,7 +13,7 @@ using Pinpoint = KIVMathMarshPinpointConstraint;
 using Pinpoints = KIVIMathMarshPPCArray;
 
 constexpr double kMinMergeDistance = 1e-12; // scaled, as the sub-solvers take it
-constexpr double kSlack = 1e3;              // times the accuracy of the values, per order of derivation
+constexpr double kSlack = 1e3;              // a derivative of order k may miss by this times what values miss, over R^k
 constexpr double kRounding = 1e-12;         // of the size of the terms: what evaluating a derivative alone may cost
 
 /// The caller's pinpoints as each sub-solver sees them: one within the merge distance of an earlier one of the same
