@@ -45,12 +45,14 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverFMM(const KIVSoftwareConf
 /// It splits space into overlapping boxes, solves each directly on one worker thread, and blends the local fits with C2
 /// weights. All three components are interpolated; a solve fails, with its code, as soon as one box does. Far from the
 /// constraints the result follows a coarse fit, or fades to 0 with a compact kernel or without the complement space.
-/// A derivative constraint is met exactly where the lower derivatives and the value are constrained too, or where one
-/// box alone reaches; elsewhere the derivatives of the weights enter the blend's, and the method cannot promise it. So
-/// each derivative constraint, pinpoint or linear, is measured on the result: when one misses by more than 1e-7 of the
-/// size of its terms, a bound that values meet with room to spare, the solve returns 100 with no result. A term of
-/// order k has the size |coefficient| (|the deformation's derivative| + |its target| + R^(1 - k)), with R the distance
-/// from the centre of scaling to the farthest constraint point, or 1 / the frozen factor.
+/// A derivative constraint is met as well as the local solves meet it where pinpoints fix the value and every lower
+/// derivative at its point too (within the merge distance), as in Hermite data, or where one box alone holds the point:
+/// the derivatives of the weights carry nothing there, and it is not measured. Elsewhere they enter the blend's, and
+/// the method cannot promise it, so each such constraint, pinpoint or linear, is measured on the result. With e the
+/// largest miss of a value pinpoint and R the distance from the centre of scaling to the farthest constraint point (or
+/// 1 / the frozen factor), a term of order k may miss by |coefficient| (1000 e R^-k + 1e-12 (|the derivative reached| +
+/// |its target| + R^(1 - k))); when one misses by more, the solve returns 100 with no result. Pinpoints of equal orders
+/// within the merge distance count as one, met in their mean, as the local solves fold them.
 /// A linear constraint is met exactly unless it shares a point with another one; an array in which the members of one
 /// constraint differ in total order is DROPPED, with a trace, and so are entries that were never set.
 ///

@@ -1,3 +1,5 @@
+#include "HermiteData.h"
+#include "KIVPUMMarshSolver.h"
 #include "MultiResolutionProblems.h"
 #include "PeakMemory.h"
 
@@ -24,6 +26,35 @@ BENCHMARK(PartitionOfUnity)
     ->Name("Marsh/PartitionOfUnity")
     ->Arg(10000)
     ->Arg(100000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// Hermite data of a closed surface, 5,000 points: the whole solve, then the check of its derivative constraints alone,
+/// which the solve ends with.
+void PartitionOfUnityHermite(benchmark::State& state) {
+    constexpr double kTolerance = 1e-9;
+    const bool checkAlone = state.range(0) != 0;
+    const PinpointArray array = HermitePinpoints(BumpySphere(5000));
+    KIVPUMMarshSolver solver(nullptr, nullptr);
+    solver.Load(array.Get());
+    bool met = solver.SolveTI(2, kTolerance) == 0;
+    for (auto _ : state) {
+        if (checkAlone) {
+            met = solver.MeetsDerivativeConstraints(kTolerance, 1);
+        } else {
+            solver.Init();
+            solver.Load(array.Get());
+            met = solver.SolveTI(2, kTolerance) == 0;
+        }
+    }
+    if (!met) state.SkipWithError("the Hermite data are refused");
+}
+BENCHMARK(PartitionOfUnityHermite)
+    ->Name("Marsh/PartitionOfUnityHermite")
+    ->ArgName("check")
+    ->Arg(0)
+    ->Arg(1)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,3 +1,4 @@
+#include "HermiteData.h"
 #include "KIVMathDebugFactory.h"
 #include "KIVPUMMarshGeometry.h"
 #include "MarshProblems.h"
@@ -246,6 +247,75 @@ TEST(PartitionOfUnity, MeetsSlopesWhereTheValueIsPinnedToo) {
         EXPECT_LT(worst, 1e-7);
         EXPECT_LT((total(b, {0, 0, 1}) - total(a, {0, 0, 1}) - slope).Norm(), 1e-7);
     }
+}
+
+TEST(PartitionOfUnity, SolvesHermiteDataOfAScan) {
+    // Where the value is pinned, the weights' derivatives carry nothing, however well or ill the local solves meet the
+    // slopes. Twins within the merge distance are folded: their slopes are met in their mean, and neither alone.
+    const std::vector<Oriented> scan = BumpySphere(600, 1e-9), plain = BumpySphere(600);
+    const KIVRef<KIVMathMarshFunction> known = CoarseFit();
+    ASSERT_TRUE(known);
+    for (const bool pinned : {true, false})
+        for (const int order : {2, 3})
+            for (const bool withPreFunction : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (pinned ? "three slopes" : "the normal slope") << ", order " << order
+                                                << ", pre-function " << withPreFunction);
+                const std::vector<Oriented>& points = pinned ? scan : plain;
+                const Solver solver = PartitionSolver(pinned ? HermitePinpoints(points) : HermiteValues(points));
+                if (!pinned) solver->Load(NormalSlopes(points).Get());
+                if (withPreFunction) solver->SetPreFunc(known.Get());
+                ASSERT_EQ(solver->SolveTI(order, 1e-6), 0);
+                const auto total = [&](const KIVMathPoint& p, const KIVMarshOrders& orders) {
+                    return ValueAt(solver->GetResult(), p, orders) +
+                           (withPreFunction ? ValueAt(known.Get(), p, orders) : KIVMathVector());
+                };
+                double values = 0, slopes = 0;
+                for (int i = 0; i < std::ssize(points); ++i) {
+                    if (pinned && i % 10 == 1) continue; // a twin: its values are met at the first point
+                    values = Worst(values, total(points[i].point, {}).Norm());
+                    const KIVMathVector gradient(total(points[i].point, {1, 0, 0}).x,
+                                                 total(points[i].point, {0, 1, 0}).x,
+                                                 total(points[i].point, {0, 0, 1}).x);
+                    if (!pinned) {
+                        slopes = Worst(slopes, std::abs(gradient.Dot(points[i].normal) - 1));
+                    } else if (i % 10 == 0) { // with its twin, which comes next
+                        slopes = Worst(slopes, (gradient - (points[i].normal + points[i + 1].normal) / 2).Norm());
+                    } else {
+                        slopes = Worst(slopes, (gradient - points[i].normal).Norm());
+                    }
+                }
+                EXPECT_LT(values, 1e-8); // the twins, and so the mean of their values, differ by 1e-9 x the slope
+                EXPECT_LT(slopes, 1e-7);
+            }
+}
+
+TEST(PartitionOfUnity, MeetsFoldedSlopesInTheirMean) {
+    // Two slopes within the merge distance become one, of their mean, as in the direct solver. Where no value is
+    // pinned, the blend meets them only as well as the local solves agree: exactly, on affine data.
+    const Points points = RandomCube(400);
+    const KIVMathPoint p(0.5, 0.5, 0.5);
+    const KIVMathVector step(0.05, 0, 0);
+    const struct {
+        const char* name;
+        double apart;
+        bool valueThere;
+    } cases[] = {{"at one point", 0, true}, {"1e-9 apart", 1e-9, true}, {"no value there", 1e-9, false}};
+    for (const auto& [name, apart, valueThere] : cases)
+        for (const bool partition : {true, false}) {
+            SCOPED_TRACE(testing::Message() << name << (partition ? ", partition" : ", direct"));
+            std::vector<KIVMathMarshPinpointConstraint> constraints;
+            const Displacement data = valueThere ? Displacement(Waves) : Displacement(Affine);
+            for (const KIVMathPoint& q : points) constraints.emplace_back(q, q + data(q));
+            if (valueThere) constraints.emplace_back(p, p + data(p));
+            // The mean is the affine slope; with pinned values, any slope goes.
+            const KIVMathVector mean = KIVMathVector(1, 0, 0) + Affine({1, 0, 0}) - Affine({});
+            constraints.emplace_back(p, mean - step, 1, 0, 0);
+            constraints.emplace_back(p + KIVMathVector(apart, 0, 0), mean + step, 1, 0, 0);
+            const Solver solver =
+                partition ? PartitionSolver(Pinpoints(constraints)) : DirectSolver(Pinpoints(constraints));
+            ASSERT_EQ(solver->SolveTI(2, 1e-6), 0);
+            EXPECT_LT((ValueAt(solver->GetResult(), p, {1, 0, 0}) + KIVMathVector(1, 0, 0) - mean).Norm(), 1e-6);
+        }
 }
 
 TEST(PartitionOfUnity, RefusesDerivativesThatTheBlendMisses) {

@@ -73,6 +73,11 @@ public:
     unsigned char IsUnderConstrained() const override;
     int Stream(KIVMathStream& stream) const override;
 
+    /// Whether the blend of the last solve meets the caller's derivative constraints, folded with the tolerance and
+    /// kernel scale of that solve, as SolveTI asks before it succeeds. It needs the solve's geometry and result. Apart
+    /// from SolveTI, only a measure of the cost of this check calls it.
+    bool MeetsDerivativeConstraints(double tolerance, double kernelScale) const;
+
 private:
     /// Either form of SolveTI, on a sub-solver.
     using LocalSolve = std::function<int(KIVMathMarshSolver&)>;
@@ -96,10 +101,9 @@ private:
     // The course of a solve.
     double LoadLimit(double support) const;
     int SetUpProblems(const LocalSolve& solve);
-    int SolveProblems(const LocalSolve& solve);
+    int SolveProblems(const LocalSolve& solve, double tolerance, double kernelScale);
     int SolveSubProblems(int worker, int workerCount, const LocalSolve& solve);
     int SolveSubProblem(int id, const LocalSolve& solve);
-    bool MeetsDerivativeConstraints() const;
     bool IsComplement(int id) const { return _geometry->hasComplement() && id == _geometry->idComplement(); }
 
     // The sub-problems.

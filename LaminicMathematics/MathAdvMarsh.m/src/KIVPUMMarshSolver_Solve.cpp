@@ -29,7 +29,7 @@ int KIVPUMMarshSolver::SolveTI(int order, double tolerance) try {
 
     const LocalSolve solve = [=](KIVMathMarshSolver& solver) { return solver.SolveTI(order, tolerance); };
     if (const int code = SetUpProblems(solve)) return code;
-    return SolveProblems(solve);
+    return SolveProblems(solve, tolerance, 1);
 } catch (const std::exception& error) {
     return KIV_REPORT(error.what(), kiv::kNullInput);
 }
@@ -52,7 +52,7 @@ int KIVPUMMarshSolver::SolveTI(KIVMathMarshExternFunction* kernel, double scale,
     const LocalSolve solve = [=](KIVMathMarshSolver& solver) { return solver.SolveTI(kernel, scale, tolerance); };
     if (const int code = SetUpProblems(solve)) return code;
     kernel->SetState(0);
-    return SolveProblems(solve);
+    return SolveProblems(solve, tolerance, scale);
 } catch (const std::exception& error) {
     return KIV_REPORT(error.what(), kiv::kNullInput);
 }
@@ -79,7 +79,8 @@ int KIVPUMMarshSolver::SetUpProblems(const LocalSolve& solve) {
     return 0;
 }
 
-int KIVPUMMarshSolver::SolveProblems(const LocalSolve& solve) {
+/// The tolerance and the kernel's scale are those of the sub-solves, which fold constraints with them.
+int KIVPUMMarshSolver::SolveProblems(const LocalSolve& solve, double tolerance, double kernelScale) {
     std::array<int, kWorkerCount> codes{};
     kiv::RunOnWorkers(kWorkerCount, [&](int k) { codes[k] = SolveSubProblems(k + 1, kWorkerCount, solve); });
     for (const int code : codes)
@@ -96,7 +97,7 @@ int KIVPUMMarshSolver::SolveProblems(const LocalSolve& solve) {
     _result = new KIVPUMMarshFunction(_geometry.Get());
     KIVZMDOutput::GetOut() << "Second solve completed : we solved again "
                            << std::count(flags.begin(), flags.end(), true) << " solvers" << '\n';
-    if (MeetsDerivativeConstraints()) return 0;
+    if (MeetsDerivativeConstraints(tolerance, kernelScale)) return 0;
     _result = {};
     return KIV_REPORT("The blend of the domains misses a derivative constraint", kiv::kSolverFailure);
 }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "KIVIMathMarshLSCArray.h"
+#include "MarshProblems.h"
+#include "Random.h"
+
+namespace support {
+
+/// A point of a surface and its unit normal.
+struct Oriented {
+    KIVMathPoint point;
+    KIVMathVector normal;
+};
+
+/// Random points of a bumpy sphere of radius about 1, with their normals. Like the vertices of a scan, every tenth
+/// point comes again `twin` away, with its normal turned by about 0.01: 0 leaves them out.
+inline std::vector<Oriented> BumpySphere(int count, double twin = 0, std::uint64_t seed = 3) {
+    const auto radius = [](const KIVMathVector& u) { return 1 + 0.15 * std::sin(3 * u.x) * std::cos(2 * u.y); };
+    Random random(seed);
+    std::vector<Oriented> points;
+    while (std::ssize(points) < count) {
+        const KIVMathVector u = random.Vector();
+        if (!(u.Norm() > 0.1 && u.Norm() < 1)) continue;
+        const KIVMathVector direction = u / u.Norm();
+        // The gradient of |p| / radius(p / |p|) - 1, at the point, by central differences along each axis.
+        const KIVMathPoint point(radius(direction) * direction);
+        const auto field = [&](const KIVMathVector& p) { return p.Norm() / radius(p / p.Norm()) - 1; };
+        KIVMathVector normal;
+        for (int axis = 0; axis < 3; ++axis) {
+            KIVMathVector h;
+            h[axis] = 1e-6;
+            normal[axis] = (field(point.AsVector() + h) - field(point.AsVector() - h)) / 2e-6;
+        }
+        points.push_back({point, normal / normal.Norm()});
+        if (twin > 0 && points.size() % 10 == 1) {
+            const KIVMathVector turned = normal / normal.Norm() + 0.01 * random.Vector();
+            points.push_back({point + twin * random.Vector(), turned / turned.Norm()});
+        }
+    }
+    return points;
+}
+
+/// Hermite data for a field carried in x: the field is 0 at each point, and its gradient the normal there. The slopes
+/// are three pinned derivatives at each point.
+inline PinpointArray HermitePinpoints(const std::vector<Oriented>& points) {
+    std::vector<KIVMathMarshPinpointConstraint> constraints;
+    for (const auto& [point, normal] : points) {
+        constraints.emplace_back(point, point);
+        for (int axis = 0; axis < 3; ++axis) {
+            KIVMathVector slope; // of the identity plus the field
+            slope[axis] = 1;
+            slope.x += normal[axis];
+            constraints.emplace_back(point, slope, axis == 0, axis == 1, axis == 2);
+        }
+    }
+    return Pinpoints(constraints);
+}
+
+/// The values of the Hermite data alone.
+inline PinpointArray HermiteValues(const std::vector<Oriented>& points) {
+    std::vector<KIVMathMarshPinpointConstraint> constraints;
+    for (const auto& [point, normal] : points) constraints.emplace_back(point, point);
+    return Pinpoints(constraints);
+}
+
+/// The slopes of the Hermite data as one linear-scalar constraint per point: the slope along the normal is 1.
+inline KIVRef<KIVIMathMarshLSCArray> NormalSlopes(const std::vector<Oriented>& points) {
+    auto array = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(static_cast<int>(points.size())));
+    for (int i = 0; i < std::ssize(points); ++i) {
+        const auto& [point, normal] = points[i];
+        std::vector<KIVMathMarshPinpointConstraint> members;
+        KIVMathVector coefficients[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            KIVMathVector slope;
+            slope[axis] = 1;
+            slope.x += normal[axis];
+            members.emplace_back(point, slope, axis == 0, axis == 1, axis == 2);
+            coefficients[axis] = {normal[axis], 0, 0};
+        }
+        array->SetConstraint(i, Pinpoints(members).Detach(), coefficients, 1);
+    }
+    return array;
+}
+
+} // namespace support
