@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -463,6 +466,81 @@ TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
         KIVMathStream damaged(Replaced(damage.record, damage.field, damage.damaged));
         EXPECT_EQ(SolverPtr(CreateKIVMathMarshSolver(damaged)), nullptr);
         EXPECT_TRUE(damaged.IsFailed());
+    }
+}
+
+/// Whether two values have the same bits, or are both NaN.
+bool AreSame(double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+/// Compares the function with the lines of `what` in the text: "what x y z" and the value there (for "slope", the
+/// derivative along y), NaN where the function fails.
+void ExpectValues(const KIVMathMarshFunction* function, const std::string& text, const std::string& what) {
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word != what) continue;
+        ++count;
+        double numbers[6];
+        for (double& number : numbers) {
+            words >> word;
+            number = std::strtod(word.c_str(), nullptr);
+        }
+        const KIVMathPoint point(numbers[0], numbers[1], numbers[2]);
+        ASSERT_NE(function, nullptr) << what;
+        KIVMathVector value;
+        const int code =
+            what == "slope" ? function->EvaluateDerivative(point, 0, 1, 0, value) : function->Evaluate(point, value);
+        if (code != 0) value = KIVMathVector(1, 1, 1) * std::nan("");
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_TRUE(AreSame(value[axis], numbers[3 + axis])) << line << " gives " << value[axis];
+    }
+    if (count == 0 && what != "pre") ADD_FAILURE() << "no " << what;
+    if (count == 0 && what == "pre" && function) ADD_FAILURE() << "a pre-function that was not there";
+}
+
+std::string Contents(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The files of records/ were written by an earlier release of the library, which read each .rec back and evaluated
+// what its .txt holds: "solver done 0|1" or "function", then lines "value|slope|pre x y z" and the value there in hex,
+// for the result (slope: the derivative along y) and a solver's pre-function. They hold solves of orders 0 to 6, a
+// constant changed after an order-0 solve (with and without solving again), Wendland's kernel, a frozen scale, a
+// symmetry plane, a metric, derivative constraints, a pre-function, a sparse system, a Wendland support of 1e-160, a
+// frozen factor and a kernel scale of 1e-300, the results of the multipole solver and of a multi-resolution fit, chains
+// of 2, 32 and 33 solves each over the one before, 33 fits each over the one before, and 1,000 sums one in another.
+TEST(MarshRecord, ReadsTheRecordsOfAnEarlierReleaseWithItsValues) {
+    std::vector<std::filesystem::path> records;
+    for (const auto& entry : std::filesystem::directory_iterator(KIV_MARSH_RECORDS))
+        if (entry.path().extension() == ".rec") records.push_back(entry.path());
+    EXPECT_EQ(records.size(), 27U);
+    for (const std::filesystem::path& path : records) {
+        SCOPED_TRACE(path.filename().string());
+        const std::string bytes = Contents(path),
+                          expected = Contents(std::filesystem::path(path).replace_extension(".txt"));
+        KIVMathStream stream(Bytes(reinterpret_cast<const std::byte*>(bytes.data()),
+                                   reinterpret_cast<const std::byte*>(bytes.data() + bytes.size())));
+        if (expected.starts_with("solver")) {
+            const SolverPtr solver(CreateKIVMathMarshSolver(stream));
+            ASSERT_NE(solver, nullptr);
+            EXPECT_EQ(expected.starts_with("solver done 1"), solver->IsDone() != 0);
+            ExpectValues(solver->GetResult(), expected, "value");
+            ExpectValues(solver->GetResult(), expected, "slope");
+            ExpectValues(solver->GetPreFunc(), expected, "pre");
+        } else {
+            const KIVRef<KIVMathMarshFunction> function = kiv::ReadMarshFunction(stream);
+            ASSERT_NE(function, nullptr);
+            ExpectValues(function.Get(), expected, "value");
+            ExpectValues(function.Get(), expected, "slope");
+        }
+        EXPECT_FALSE(stream.IsFailed());
+        EXPECT_EQ(stream.GetRemainingBytes(), 0U);
     }
 }
 
