@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -193,8 +194,9 @@ std::vector<std::uint64_t> Bits(const KIVMathMarshSolver& solver) {
     std::vector<std::uint64_t> bits = Bits(solver.GetResult());
     const std::vector<std::uint64_t> preFunction = Bits(solver.GetPreFunc());
     bits.insert(bits.end(), preFunction.begin(), preFunction.end());
-    for (const double value : {solver.GetEnergy(), double{solver.IsDone()}, double{solver.IsActivatePreFunc()},
-                               double(solver.NumberOfPunctualLoad())})
+    for (const double value :
+         {solver.GetEnergy(), static_cast<double>(solver.IsDone()), static_cast<double>(solver.IsActivatePreFunc()),
+          static_cast<double>(solver.NumberOfPunctualLoad())})
         bits.push_back(std::bit_cast<std::uint64_t>(value));
     return bits;
 }
@@ -281,7 +283,9 @@ TEST(MarshRecord, WhatStreamWritesReadsBackBitForBitAndWhatItRefusesIsNotStreama
     const auto changedAfter = [&](int order, double constant, bool again) {
         SolverPtr solver = Solved(pins(12), [=](auto& s) { return s.SolveTI(order, 0); });
         EXPECT_EQ(solver->SetMultiQuadC(constant), 0);
-        if (again) EXPECT_EQ(solver->SolveTIAgain(0), 0);
+        if (again) {
+            EXPECT_EQ(solver->SolveTIAgain(0), 0);
+        }
         return solver;
     };
     const auto large = [](KIVMathMarshSolver* solver, int count) {
@@ -469,38 +473,43 @@ TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
     }
 }
 
-/// Whether two values have the same bits, or are both NaN.
-bool AreSame(double a, double b) {
-    return std::isnan(a) ? std::isnan(b) : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 /// Compares the function with the lines of `what` in the text: "what x y z" and the value there (for "slope", the
-/// derivative along y), NaN where the function fails.
+/// derivative along y), NaN where the function fails. The values agree to rounding, as builds may order sums otherwise:
+/// to 1e-12 of the largest.
 void ExpectValues(const KIVMathMarshFunction* function, const std::string& text, const std::string& what) {
+    std::vector<std::array<double, 6>> expected;
     std::istringstream lines(text);
-    int count = 0;
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string word;
-        words >> word;
-        if (word != what) continue;
-        ++count;
-        double numbers[6];
+        if (!(words >> word) || word != what) continue;
+        std::array<double, 6>& numbers = expected.emplace_back();
         for (double& number : numbers) {
             words >> word;
             number = std::strtod(word.c_str(), nullptr);
         }
+    }
+    if (expected.empty()) {
+        if (what != "pre" || function) ADD_FAILURE() << "the function and the text disagree on " << what;
+        return;
+    }
+    ASSERT_NE(function, nullptr) << what;
+    double largest = 0;
+    for (const auto& numbers : expected)
+        for (int axis = 0; axis < 3; ++axis)
+            if (std::isfinite(numbers[3 + axis])) largest = std::max(largest, std::abs(numbers[3 + axis]));
+    for (const auto& numbers : expected) {
         const KIVMathPoint point(numbers[0], numbers[1], numbers[2]);
-        ASSERT_NE(function, nullptr) << what;
         KIVMathVector value;
         const int code =
             what == "slope" ? function->EvaluateDerivative(point, 0, 1, 0, value) : function->Evaluate(point, value);
-        if (code != 0) value = KIVMathVector(1, 1, 1) * std::nan("");
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_TRUE(AreSame(value[axis], numbers[3 + axis])) << line << " gives " << value[axis];
+        for (int axis = 0; axis < 3; ++axis) {
+            if (std::isnan(numbers[3 + axis]))
+                EXPECT_NE(code, 0) << what;
+            else
+                EXPECT_NEAR(code == 0 ? value[axis] : std::nan(""), numbers[3 + axis], 1e-12 * largest) << what;
+        }
     }
-    if (count == 0 && what != "pre") ADD_FAILURE() << "no " << what;
-    if (count == 0 && what == "pre" && function) ADD_FAILURE() << "a pre-function that was not there";
 }
 
 std::string Contents(const std::filesystem::path& path) {

@@ -112,7 +112,7 @@ KIVRef<KIVMathMarshFunction> ReadMarshFunction(KIVMathStream& stream) {
                 holder.setup->preFunction = std::move(read);
                 read = KIVMathMarshFunctionImp::ReadRest(stream, std::move(*holder.setup));
             } else {
-                holder.terms.push_back(std::move(read));
+                holder.terms.push_back(std::exchange(read, {}));
                 if (--holder.termsLeft > 0) break;
                 read = new KIVMathMarshFunctionMultiResImp(std::move(holder.terms));
             }
@@ -125,6 +125,7 @@ KIVRef<KIVMathMarshFunction> ReadMarshFunction(KIVMathStream& stream) {
 
 void ReleaseNested(KIVRef<KIVMathMarshFunction> function) {
     thread_local std::vector<KIVRef<KIVMathMarshFunction>>* waiting = nullptr;
+    if (!function) return;
     if (waiting) {
         try {
             waiting->push_back(std::move(function));
