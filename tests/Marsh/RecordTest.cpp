@@ -591,6 +591,7 @@ Bytes NestedRecord(const std::function<KIVRef<KIVMathMarshFunction>(KIVMathMarsh
     return nested + cut(solverRecord, inSolver + innerRecord.size(), solverRecord.size());
 }
 
+// Reading, writing again and releasing, all on a small stack.
 TEST(MarshRecord, ReadsNestedFunctionsOnASmallStackUpToItsDepth) {
     const auto inPreFunction = [](KIVMathMarshFunction* function) -> KIVRef<KIVMathMarshFunction> {
         KIVMathMarshFunctionImp::Setup setup;
@@ -603,9 +604,18 @@ TEST(MarshRecord, ReadsNestedFunctionsOnASmallStackUpToItsDepth) {
     for (const auto& wrap : {std::function(inPreFunction), std::function(inSum)})
         for (const int count : {2, kiv::kMaxRecordDepth, kiv::kMaxRecordDepth + 1, 999}) {
             SCOPED_TRACE(count);
-            KIVMathStream stream(NestedRecord(wrap, count));
+            const Bytes record = NestedRecord(wrap, count);
+            KIVMathStream stream(record);
             bool read = false;
-            RunOnSmallStack([&] { read = SolverPtr(CreateKIVMathMarshSolver(stream)) != nullptr; });
+            Bytes again;
+            RunOnSmallStack([&] {
+                const SolverPtr solver(CreateKIVMathMarshSolver(stream));
+                read = solver != nullptr;
+                if (solver) again = RecordOf(*solver);
+            });
+            if (read) {
+                EXPECT_EQ(again, record);
+            }
             EXPECT_EQ(read, count <= kiv::kMaxRecordDepth);
             EXPECT_EQ(stream.IsFailed(), !read);
         }
