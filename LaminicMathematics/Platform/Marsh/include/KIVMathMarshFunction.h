@@ -39,7 +39,7 @@ public:
     }
 
     /// Whether Stream can write a record of that version. It cannot with a caller's own kernel or function inside, nor
-    /// with functions nested more than 32 deep (as pre-function or as term of a sum).
+    /// with functions nested more than 1,000 deep (as pre-function or as term of a sum).
     virtual unsigned char IsStreamable(short /*version*/) const { return 0; }
     /// Appends the function's record; returns 1, and writes nothing, when it is not streamable.
     virtual int Stream(KIVMathStream& stream) const;

@@ -110,7 +110,7 @@ public:
     virtual KIVIMathMarshPPCArray* GetPPCA(int position) = 0;
 
     /// False with linear constraints, with a kernel or a pre-function of the caller's own, or with functions nested
-    /// more than 32 deep, which no record holds.
+    /// more than 1,000 deep, which no record holds.
     virtual unsigned char IsStreamable() const = 0;
     /// Appends the settings, loads and result. Returns 1, and writes nothing, when the solver is not streamable or an
     /// array is empty or incomplete.

@@ -3,6 +3,7 @@
 #include "KIVMarshMultipole.h"
 #include "MarshCodes.h"
 #include "MarshEvaluation.h"
+#include "MarshRecords.h"
 
 #include <algorithm>
 #include <new>
@@ -17,6 +18,10 @@ KIVMathMarshFunctionImp::KIVMathMarshFunctionImp(Setup setup) : _setup(std::move
         for (int j = 0; i + j < order; ++j)
             for (int k = 0; i + j + k < order; ++k) _monomials.push_back({i, j, k});
     _coefficients.resize(3 * _monomials.size());
+}
+
+KIVMathMarshFunctionImp::~KIVMathMarshFunctionImp() {
+    kiv::ReleaseNested(std::move(_setup.preFunction));
 }
 
 unsigned char KIVMathMarshFunctionImp::IsAKindOf(const char* className) const {

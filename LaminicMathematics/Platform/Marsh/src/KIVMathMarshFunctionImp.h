@@ -40,6 +40,12 @@ public:
 
     KIVMathMarshFunctionImp() = default;
     explicit KIVMathMarshFunctionImp(Setup setup);
+    KIVMathMarshFunctionImp(const KIVMathMarshFunctionImp&) = default;
+    KIVMathMarshFunctionImp(KIVMathMarshFunctionImp&&) = default;
+    KIVMathMarshFunctionImp& operator=(const KIVMathMarshFunctionImp&) = default;
+    KIVMathMarshFunctionImp& operator=(KIVMathMarshFunctionImp&&) = default;
+    /// A chain of pre-functions, however long, is released without recursing.
+    ~KIVMathMarshFunctionImp() override;
 
     using KIVMathMarshFunction::Evaluate;
     using KIVMathMarshFunction::EvaluateDerivative;
@@ -51,8 +57,16 @@ public:
     int EvaluateDerivative(const KIVMathVector& point, int idx, int idy, int idz, KIVMathVector& value) const override;
     unsigned char IsStreamable(short version) const override;
     int Stream(KIVMathStream& stream) const override;
-    /// Reads a record that has been found to be of this class; null when the stream fails.
-    static KIVRef<KIVMathMarshFunctionImp> Read(KIVMathStream& stream, int depth);
+
+    // The record: the setup, up to whether a pre-function follows; the pre-function's record; the rest.
+    /// Whether this function, apart from its pre-function, can be recorded in that version.
+    bool HasRecordableParts(short version) const;
+    void WriteSetup(KIVMathStream& stream) const;
+    void WriteRest(KIVMathStream& stream) const;
+    /// Whether a pre-function follows. The stream fails when the setup cannot hold.
+    static bool ReadSetup(KIVMathStream& stream, Setup& setup);
+    /// The function of that setup, with its pre-function if one followed; null when the stream fails.
+    static KIVRef<KIVMathMarshFunctionImp> ReadRest(KIVMathStream& stream, Setup setup);
 
     const Setup& GetSetup() const { return _setup; }
     /// A copy that has the given setup, but for the kernel and the order.

@@ -3,8 +3,11 @@
 #include "MarshCodes.h"
 #include "MarshRecords.h"
 
-#include <algorithm>
 #include <new>
+
+KIVMathMarshFunctionMultiResImp::~KIVMathMarshFunctionMultiResImp() {
+    for (KIVRef<KIVMathMarshFunction>& term : _terms) kiv::ReleaseNested(std::move(term));
+}
 
 unsigned char KIVMathMarshFunctionMultiResImp::IsAKindOf(const char* className) const {
     return kiv::IsOneOf(className, {"KIVMathMarshFunctionMultiResImp"}) || KIVMathMarshFunction::IsAKindOf(className);
@@ -50,22 +53,10 @@ int KIVMathMarshFunctionMultiResImp::EvaluateDerivative(const KIVMathVector& poi
 }
 
 unsigned char KIVMathMarshFunctionMultiResImp::IsStreamable(short version) const {
-    return kiv::IsWithinRecordDepth(*this) &&
-           std::all_of(_terms.begin(), _terms.end(), [=](const auto& term) { return term->IsStreamable(version); });
+    return kiv::IsRecordable(*this, version);
 }
 
 int KIVMathMarshFunctionMultiResImp::Stream(KIVMathStream& stream) const {
     if (!IsStreamable(KIVZMDStreamVersionOfNZMDSaved())) return KIVMathMarshFunction::Stream(stream);
-    kiv::WriteFunctionTag(stream, kiv::MarshFunctionTag::kSum);
-    stream.WriteLong(static_cast<int>(_terms.size()));
-    for (const KIVRef<KIVMathMarshFunction>& term : _terms)
-        if (const int code = term->Stream(stream)) return code;
-    return 0;
-}
-
-KIVRef<KIVMathMarshFunction> KIVMathMarshFunctionMultiResImp::Read(KIVMathStream& stream, int depth) {
-    std::vector<KIVRef<KIVMathMarshFunction>> terms;
-    for (int left = kiv::ReadItemCount(stream, sizeof(short)); left > 0 && !stream.IsFailed(); --left)
-        terms.push_back(kiv::ReadMarshFunction(stream, depth + 1));
-    return stream.IsFailed() ? nullptr : new KIVMathMarshFunctionMultiResImp(std::move(terms));
+    return kiv::WriteMarshFunction(stream, *this);
 }

@@ -13,6 +13,10 @@ public:
     explicit KIVMathMarshFunctionMultiResImp(std::vector<KIVRef<KIVMathMarshFunction>> terms)
         : _terms(std::move(terms)) {}
     KIVMathMarshFunctionMultiResImp(KIVMathMarshFunction* const* terms, int count) : _terms(terms, terms + count) {}
+    KIVMathMarshFunctionMultiResImp(const KIVMathMarshFunctionMultiResImp&) = default;
+    KIVMathMarshFunctionMultiResImp& operator=(const KIVMathMarshFunctionMultiResImp&) = default;
+    /// Sums of sums, however deep, are released without recursing.
+    ~KIVMathMarshFunctionMultiResImp() override;
 
     using KIVMathMarshFunction::Evaluate;
     using KIVMathMarshFunction::EvaluateDerivative;
@@ -24,8 +28,6 @@ public:
     int EvaluateDerivative(const KIVMathVector& point, int idx, int idy, int idz, KIVMathVector& value) const override;
     unsigned char IsStreamable(short version) const override;
     int Stream(KIVMathStream& stream) const override;
-    /// Reads a record that has been found to be of this class; null when the stream fails.
-    static KIVRef<KIVMathMarshFunction> Read(KIVMathStream& stream, int depth);
 
     std::span<const KIVRef<KIVMathMarshFunction>> GetTerms() const { return _terms; }
 

@@ -2,7 +2,6 @@
 
 #include "KIVMathStream.h"
 #include "MarshKernelLoops.h"
-#include "MarshRecords.h"
 
 #include <algorithm>
 #include <new>
@@ -164,11 +163,11 @@ KIVRef<KIVMathMarshExternFunction> ReadKernel(KIVMathStream& stream) {
     stream.ReadLong(order);
     stream.ReadDouble(length);
 
-    // Wendland's kernel is written with order 0; the constant of the other kernel is squared.
+    // Each takes what its creation takes: a solve can use, and so record, every kernel that can be made. Wendland's
+    // kernel is written with order 0.
     KIVRef<KIVMathMarshExternFunction> kernel;
-    if (tag == kWendlandKernel && order == 0 && IsUsableLength(length))
-        kernel = CreateKIVMathMarshWedlandFunction(3, length, 1);
-    if (tag == kPowerKernel && order >= 0 && order <= kMaxMarshOrder && length >= 0 && std::isfinite(length * length))
+    if (tag == kWendlandKernel && order == 0) kernel = CreateKIVMathMarshWedlandFunction(3, length, 1);
+    if (tag == kPowerKernel && order >= 0 && order <= kMaxMarshOrder && length >= 0 && std::isfinite(length))
         kernel = new PowerKernel(order, length);
     if (!kernel) stream.SetFailed();
     return kernel;
