@@ -10,8 +10,12 @@
 ///
 /// The client derives from this class, fills the protected members that describe the samples, implements the three pure
 /// operations and calls Run. Its interpolant must be linear in the imposed values. Samples and components count from 0.
-/// Operations return 0 on success and 666 when data that they need are missing or too short; only the constructor
-/// throws. The engine owns its arrays, and a copy has its own. One object serves one thread at a time.
+/// Operations return 0 on success and 666 when data that they need are missing or too short. Run, ComputeNewPoints,
+/// InsertPointsInSubSet, BackUpNewPoints, RestoreNewPoints and AllocComputedPoints also return 666 when memory runs
+/// out, and leave what the engine keeps (statuses, subset, computed values, their backup, ends and exponent) as it was
+/// before the call. Only the constructor throws, and std::bad_alloc may leave the other operations, such as EvalJX,
+/// when memory runs out in them or in their traces. The engine owns its arrays, and a copy has its own. One object
+/// serves one thread at a time.
 class KIV_EXPORT KIVInterpND {
 public:
     /// What is known of a sample. ProtectedChangeType leaves the two warnings as they are.
@@ -57,7 +61,10 @@ public:
     /// Starts from the first and the last sample, then computes the values and calls TestAndRefine, phase after phase,
     /// until that stops answering 1. The two ends of the subset keep their targets. Returns 0, the client's -2, -3 or
     /// -5, and -1 for any other failure; 666, before anything changes, without samples or when the values do not
-    /// cover the sample count in the value dimension, and 666 too when memory runs out.
+    /// cover the sample count in the value dimension. It returns 666 too when memory runs out, in the engine, in the
+    /// client, or in an operation of the engine that the client calls (even when the client goes on): the run stops,
+    /// and what the engine keeps is as it was before Run. The basis and the client's own members are as the client left
+    /// them.
     int Run();
 
     /// Computes the values for the current subset. With the L2 norm and free ends it does nothing.
@@ -79,7 +86,8 @@ public:
     /// Brings them back, or only the values, once. Returns 33 when the size of the subset has changed.
     int RestoreNewPoints(unsigned char pointsOnly);
 
-    /// Makes the computed values n zero vectors. Returns 1 when n < 1.
+    /// Makes the computed values n zero vectors. Returns 1 when n < 1; 666 when the n vectors do not fit in memory,
+    /// such as n = INT_MAX, and the earlier values stay.
     int AllocComputedPoints(int n);
     /// Changes a status, unless it is a warning.
     void ProtectedChangeType(short newType, short& status) const;
@@ -152,7 +160,14 @@ protected:
 private:
     class Minimisation;
 
+    struct Kept;
+
     int RunPhases();
+    int Minimise();
+    int AllocateComputedValues(int n);
+    /// Reports 666, and marks the run, if there is one, for ending.
+    int OutOfMemory();
+    void ThrowIfMemoryRanOut() const;
     bool Residuals(const double* x, int n, int component, const double* ends, std::vector<double>& residuals) const;
     const double* FreeWeights(int sample) const;
 
@@ -160,4 +175,5 @@ private:
     std::vector<int> _savedSubSet;
     std::vector<double> _savedComputedValues;
     int _savedSubSetSize = -1;
+    bool _memoryRanOut = false; // since the start of the last Run
 };

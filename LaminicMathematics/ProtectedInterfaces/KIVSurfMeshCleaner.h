@@ -26,7 +26,10 @@ public:
     /// The length L below which detail does not matter: triangles much smaller than L are not flipped, and no collapse
     /// makes a new edge shorter than both L and the edge that it replaces. It also sets the weight, L^4 / 2, of the
     /// smoothing in a relocation. Unset, there is no limit, but the weight is that of L = 1: set it, or turn relocation
-    /// off, unless the edges of the mesh are much longer than 1. A negative length is kept and refused by Run.
+    /// off, unless the edges of the mesh are much longer than 1. -1, the length held until one is set, may be given
+    /// too: it sets no limit and the weight of L = 1, as when unset, but no flip is made between two triangles whose
+    /// edges are below about 0.015, as for L = 1 (unset: about 1.5e-5). Any other negative length is kept and refused
+    /// by Run.
     virtual void SetMinimumEdgeLength(double length) = 0;
 
     /// Whether the vertex that remains of a collapse is relocated: to the least-squares fit of the planes around the
@@ -42,10 +45,10 @@ public:
     /// uses and compacts the mesh.
     ///
     /// Returns 0, or, leaving the mesh as it was: 1 without a mesh, 666 for a tolerance that is not finite or a
-    /// negative minimum edge length, 3 or 4 when its triangles cannot be listed or read, 11 when an edge has more than
-    /// two triangles, when two triangles run an edge the same way (their orientations disagree) or when a corner is not
-    /// finite. Other failures return 11 (an operation of the mesh failed, a triangle names a vertex twice) or another
-    /// non-zero code, and what was done stays done.
+    /// negative minimum edge length other than -1, 3 or 4 when its triangles cannot be listed or read, 11 when an edge
+    /// has more than two triangles, when two triangles run an edge the same way (their orientations disagree) or when a
+    /// corner is not finite. Other failures return 11 (an operation of the mesh failed, a triangle names a vertex
+    /// twice) or another non-zero code, and what was done stays done.
     virtual int Run(double tolerance, bool compact) = 0;
 
     /// Borrowed, and updated by Run as vertices go. Null removes the rule.

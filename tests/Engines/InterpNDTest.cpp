@@ -1,9 +1,13 @@
+#include "AllocationLimit.h"
 #include "HatCurve.h"
 #include "TraceCapture.h"
 
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <new>
+#include <string_view>
+#include <tuple>
 
 using namespace support;
 using testing::ElementsAre;
@@ -127,6 +131,76 @@ TEST(InterpND, RunTranslatesTheAnswersAndRefusesBadData) {
     noNorm.SetNorm(1);
     for (HatCurve* curve : {&tooShort, &notFinite, &noNorm}) EXPECT_EQ(curve->ComputeNewPoints(), 666);
     EXPECT_EQ(notFinite.GetNorm(), 4);
+}
+
+/// Halves its spans until every sample is within tolerance.
+struct HalvingCurve : HatCurve {
+    using HatCurve::HatCurve;
+    int TestAndRefine(int, double*, unsigned char, short) override {
+        double percent = 0;
+        Test(percent);
+        return percent == 100 ? kDone : kNextPhase + HalveSpans(); // an insertion that fails gives an unknown answer
+    }
+};
+
+/// What the engine keeps, its backup included, as far as a client sees it.
+auto Kept(HatCurve curve) {
+    const auto kept =
+        std::tuple(curve._statuses, curve._subSet, curve._computedValues, curve._fixedEnds, curve.GetNorm());
+    const int restored = curve.RestoreNewPoints(0);
+    return std::tuple_cat(kept, std::tuple(restored, curve._statuses, curve._subSet, curve._computedValues));
+}
+
+TEST(InterpND, RunningOutOfMemoryLeavesWhatTheEngineKeepsAsItWas) {
+    HalvingCurve curve(50, 6);
+    ASSERT_EQ(curve.ComputeNewPoints(), 0);
+    ASSERT_EQ(curve.BackUpNewPoints(), 0);
+    curve._computedValues[3] += 0.5;
+    curve._statuses[5] = KIVInterpND::Pnt_Candidate_Insert;
+    curve._statuses[15] = KIVInterpND::Pnt_To_Be_Keep_And_Modified;
+
+    using Call = std::function<int(HalvingCurve&)>;
+    const std::pair<std::string_view, Call> calls[] = {
+        {"Run", [](HalvingCurve& c) { return c.Run(); }},
+        {"ComputeNewPoints", [](HalvingCurve& c) { return c.ComputeNewPoints(); }},
+        {"InsertPointsInSubSet", [](HalvingCurve& c) { return c.InsertPointsInSubSet(3); }},
+        {"BackUpNewPoints", [](HalvingCurve& c) { return c.BackUpNewPoints(); }},
+        {"RestoreNewPoints", [](HalvingCurve& c) { return c.RestoreNewPoints(0); }},
+        {"AllocComputedPoints", [](HalvingCurve& c) { return c.AllocComputedPoints(9); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        HalvingCurve expected = curve;
+        ASSERT_EQ(call(expected), 0);
+        ASSERT_NE(Kept(expected), Kept(curve));
+        // The allocation of each number in turn fails, until the call needs no more.
+        for (std::size_t count = 0;; ++count) {
+            SCOPED_TRACE(count);
+            HalvingCurve scarce = curve;
+            int code = 0;
+            const std::size_t before = AllocationLimit::Count();
+            {
+                const FailingAllocation failing(count);
+                code = call(scarce);
+            }
+            if (AllocationLimit::Count() - before <= count) { // none failed
+                EXPECT_EQ(code, 0);
+                EXPECT_EQ(Kept(scarce), Kept(expected));
+                break;
+            }
+            ASSERT_EQ(code, 666);
+            ASSERT_EQ(Kept(scarce), Kept(curve));
+            ASSERT_EQ(call(scarce), 0);
+            ASSERT_EQ(Kept(scarce), Kept(expected));
+        }
+    }
+
+    HalvingCurve huge = curve;
+    {
+        const AllocationLimit scarce(std::size_t{1} << 30);
+        EXPECT_EQ(huge.AllocComputedPoints(INT_MAX), 666);
+    }
+    EXPECT_EQ(Kept(huge), Kept(curve));
 }
 
 TEST(InterpND, InsertsByStatusWhileThereIsRoom) {

@@ -48,6 +48,18 @@ void MisuseCleaner(const Input& input) {
     EXPECT_EQ(support::FromPolyMesh(*mesh).coordinates, input.mesh.coordinates);
     EXPECT_EQ(cleaner->Run(0.05 * input.size, true), 0);
     for (const double x : support::FromPolyMesh(*mesh).coordinates) EXPECT_TRUE(std::isfinite(x));
+
+    // -1 is the length held until one is set. Given again, even after a refused one, it cleans triangles of this size
+    // as if no length had been set.
+    const auto unset = support::ToPolyMesh(input.mesh), reset = support::ToPolyMesh(input.mesh);
+    EXPECT_EQ(Cleaner(KIVSurfMeshCleaner::Create(unset.Get()))->Run(0.05 * input.size, true), 0);
+    const Cleaner resetCleaner(KIVSurfMeshCleaner::Create(reset.Get()));
+    resetCleaner->SetMinimumEdgeLength(-5);
+    resetCleaner->SetMinimumEdgeLength(-1);
+    EXPECT_EQ(resetCleaner->Run(0.05 * input.size, true), 0);
+    EXPECT_LT(support::FromPolyMesh(*reset).NbTriangles(), input.mesh.NbTriangles());
+    EXPECT_EQ(support::FromPolyMesh(*reset).triangles, support::FromPolyMesh(*unset).triangles);
+    EXPECT_EQ(support::FromPolyMesh(*reset).coordinates, support::FromPolyMesh(*unset).coordinates);
 }
 
 void MisuseClusters(const Input&) {

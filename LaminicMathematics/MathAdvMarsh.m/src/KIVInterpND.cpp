@@ -52,38 +52,93 @@ bool KIVInterpND::HasComputedValues() const {
     return HasSubSet() && _valueDimension > 0 && _computedValues.size() >= _subSet.size() * _valueDimension;
 }
 
+/// What the engine keeps, so that a call that runs out of memory can give it back.
+struct KIVInterpND::Kept {
+    explicit Kept(const KIVInterpND& engine)
+        : statuses(engine._statuses), subSet(engine._subSet), computedValues(engine._computedValues),
+          savedStatuses(engine._savedStatuses), savedSubSet(engine._savedSubSet),
+          savedComputedValues(engine._savedComputedValues), savedSubSetSize(engine._savedSubSetSize),
+          fixedEnds(engine._fixedEnds), halfExponent(engine._halfExponent) {}
+
+    void GiveBack(KIVInterpND& engine) noexcept {
+        engine._statuses = std::move(statuses);
+        engine._subSet = std::move(subSet);
+        engine._computedValues = std::move(computedValues);
+        engine._savedStatuses = std::move(savedStatuses);
+        engine._savedSubSet = std::move(savedSubSet);
+        engine._savedComputedValues = std::move(savedComputedValues);
+        engine._savedSubSetSize = savedSubSetSize;
+        engine._fixedEnds = fixedEnds;
+        engine._halfExponent = halfExponent;
+    }
+
+    std::vector<short> statuses;
+    std::vector<int> subSet;
+    std::vector<double> computedValues;
+    std::vector<short> savedStatuses;
+    std::vector<int> savedSubSet;
+    std::vector<double> savedComputedValues;
+    int savedSubSetSize;
+    short fixedEnds;
+    int halfExponent;
+};
+
+int KIVInterpND::OutOfMemory() {
+    _memoryRanOut = true;
+    return KIV_REPORT_NULL(kiv::kNullInput);
+}
+
+void KIVInterpND::ThrowIfMemoryRanOut() const {
+    if (_memoryRanOut) throw std::bad_alloc();
+}
+
 int KIVInterpND::Run() try {
     KIVZMDOutput::GetOut() << "\n/********************** KIVInterpND **************************/\n";
     // The first phase needs the values, and the count must not size the statuses beyond them.
     if (!Covers(_values, _valueDimension)) return KIV_REPORT_NULL(kiv::kNullInput);
-    _fixedEnds = 1;
-    _subSet = {0, _nbSamples - 1};
-    _statuses.assign(_nbSamples, Pnt_Without_Information);
-    _statuses.front() = _statuses.back() = Pnt_To_Be_Insert;
-    return Conclude(RunPhases());
+    Kept before(*this);
+    _memoryRanOut = false;
+    try {
+        _fixedEnds = 1;
+        _subSet = {0, _nbSamples - 1};
+        _statuses.assign(_nbSamples, Pnt_Without_Information);
+        _statuses.front() = _statuses.back() = Pnt_To_Be_Insert;
+        return Conclude(RunPhases());
+    } catch (const std::bad_alloc&) {
+        before.GiveBack(*this);
+        return _memoryRanOut ? kiv::kNullInput : OutOfMemory(); // reported once, where it ran out
+    }
 } catch (const std::bad_alloc&) {
-    return KIV_REPORT_NULL(kiv::kNullInput);
+    return OutOfMemory();
 }
 
+// An operation of the engine that ran out of memory, called here or by the client, ends the run as if it had thrown.
 int KIVInterpND::RunPhases() {
     KIVZMDOutput& out = KIVZMDOutput::GetOut();
     out << "D\351but de la phase " << 0 << '\n';
-    if (const int status = ComputeNewPoints()) return status;
+    const int status = ComputeNewPoints();
+    ThrowIfMemoryRanOut();
+    if (status) return status;
     for (int phase = 1;; ++phase) {
         int answer = TestAndRefine(phase, nullptr, 0, 0);
+        ThrowIfMemoryRanOut();
         if (answer == kPerturb) answer = PerturbationAndRefine(phase);
+        ThrowIfMemoryRanOut();
         if (answer != kNextPhase) return answer;
 
         out << "\nDebut de la phase " << phase << '\n';
         out << "% points du nouveau sous ensemble: " << float(_subSet.size()) * 100 / float(_nbSamples) << '\n';
-        ComputeNewPoints(); // a failure is not fatal: the next test judges the values
+        ComputeNewPoints(); // no failure but memory's is fatal: the next test judges the values
+        ThrowIfMemoryRanOut();
     }
 }
 
-int KIVInterpND::ComputeNewPoints() {
+int KIVInterpND::ComputeNewPoints() try {
     if (GetNorm() == 2 && !_fixedEnds) return 0;
     KIVZMDOutput::GetOut() << "R\351solution par la m\351thode de Newton\n";
     return Newton();
+} catch (const std::bad_alloc&) {
+    return OutOfMemory(); // in the trace
 }
 
 int KIVInterpND::Test(double& percentInside) {
@@ -126,24 +181,31 @@ int KIVInterpND::PerturbationAndRefine(int phase) {
     return status + TestAndRefine(phase, nullptr, 0, 0);
 }
 
-int KIVInterpND::InsertPointsInSubSet(int extra) {
+int KIVInterpND::InsertPointsInSubSet(int extra) try {
     if (!Covers(_statuses)) return KIV_REPORT_NULL(kiv::kNullInput);
     KIVZMDOutput& out = KIVZMDOutput::GetOut();
     const std::ptrdiff_t room = std::ssize(_subSet) + extra;
-    _subSet.clear();
-    for (int i = 0; i < _nbSamples && std::ssize(_subSet) < room; ++i) {
-        const short status = _statuses[i] = Settled(_statuses[i]);
+    std::vector<int> subSet;
+    int nbScanned = 0;
+    for (; nbScanned < _nbSamples && std::ssize(subSet) < room; ++nbScanned) {
+        const short status = Settled(_statuses[nbScanned]);
         if (status == Pnt_Should_Be_Filtered) out << "Insert Pnt_Should_Be_Filtered !!" << '\n';
         if (status == Pnt_To_Be_Insert || status == Pnt_To_Be_Keep || status == Pnt_Should_Be_Filtered)
-            _subSet.push_back(i);
+            subSet.push_back(nbScanned);
     }
-    if (_subSet.empty())
+    if (subSet.empty())
         out << "@@@@@@@@@@ Erreur dans la constitution de _SubSet\n";
-    else if (std::ssize(_subSet) < room)
+    else if (std::ssize(subSet) < room)
         out << "Modification de _SubSet -> Pas assez de points \340 rajouter\n";
+
+    // Nothing from here on allocates.
+    for (int i = 0; i < nbScanned; ++i) _statuses[i] = Settled(_statuses[i]);
+    _subSet = std::move(subSet);
     _computedValues.clear();
     _savedComputedValues.clear();
     return 0;
+} catch (const std::bad_alloc&) {
+    return OutOfMemory();
 }
 
 int KIVInterpND::InitSubSetFlag() {
@@ -152,33 +214,58 @@ int KIVInterpND::InitSubSetFlag() {
     return 0;
 }
 
-int KIVInterpND::BackUpNewPoints() {
-    _savedSubSetSize = -1;
-    if (!HasComputedValues() || !Covers(_statuses)) return KIV_REPORT_NULL(kiv::kNullInput);
-    _savedComputedValues = _computedValues;
-    _savedStatuses = _statuses;
-    _savedSubSet = _subSet;
+int KIVInterpND::BackUpNewPoints() try {
+    if (!HasComputedValues() || !Covers(_statuses)) {
+        _savedSubSetSize = -1;
+        return KIV_REPORT_NULL(kiv::kNullInput);
+    }
+    std::vector<double> computedValues = _computedValues;
+    std::vector<short> statuses = _statuses;
+    std::vector<int> subSet = _subSet;
+    _savedComputedValues = std::move(computedValues);
+    _savedStatuses = std::move(statuses);
+    _savedSubSet = std::move(subSet);
     _savedSubSetSize = GetSubSetSize();
     return 0;
+} catch (const std::bad_alloc&) {
+    return OutOfMemory();
 }
 
-int KIVInterpND::RestoreNewPoints(unsigned char pointsOnly) {
+int KIVInterpND::RestoreNewPoints(unsigned char pointsOnly) try {
     if (_savedSubSetSize != GetSubSetSize()) return KIV_REPORT("Echec de RestoreNewPoints", kiv::kNotSupported);
     if (!HasComputedValues() || !Covers(_statuses) || _savedComputedValues.empty())
         return KIV_REPORT_NULL(kiv::kNullInput);
+    std::vector<short> statuses;
+    std::vector<int> subSet;
+    if (!pointsOnly) {
+        statuses = _savedStatuses;
+        subSet = _savedSubSet;
+    }
     _computedValues = std::exchange(_savedComputedValues, {});
     if (!pointsOnly) {
-        _statuses = _savedStatuses;
-        _subSet = _savedSubSet;
+        _statuses = std::move(statuses);
+        _subSet = std::move(subSet);
     }
     return 0;
+} catch (const std::bad_alloc&) {
+    return OutOfMemory();
 }
 
-int KIVInterpND::AllocComputedPoints(int n) {
-    _computedValues.clear();
-    if (n < 1) return KIV_REPORT("NSA ?", kiv::kFailure);
-    if (_valueDimension < 1) return KIV_REPORT_NULL(kiv::kNullInput);
-    _computedValues.resize(static_cast<std::size_t>(n) * _valueDimension);
+int KIVInterpND::AllocComputedPoints(int n) try { return AllocateComputedValues(n); } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+}
+
+// Keeps the earlier values until the new ones are there.
+int KIVInterpND::AllocateComputedValues(int n) {
+    if (n < 1 || _valueDimension < 1) {
+        _computedValues.clear();
+        return n < 1 ? KIV_REPORT("NSA ?", kiv::kFailure) : KIV_REPORT_NULL(kiv::kNullInput);
+    }
+    const std::size_t size = static_cast<std::size_t>(n) * _valueDimension;
+    if (_computedValues.capacity() >= size)
+        _computedValues.assign(size, 0.0);
+    else
+        _computedValues = std::vector<double>(size);
     return 0;
 }
 

@@ -158,9 +158,19 @@ private:
     bool _factorised = false;
 };
 
-int KIVInterpND::Newton() try {
+int KIVInterpND::Newton() {
+    std::vector<double> before = std::move(_computedValues);
+    try {
+        return Minimise();
+    } catch (const std::bad_alloc&) {
+        _computedValues = std::move(before);
+        return OutOfMemory();
+    }
+}
+
+int KIVInterpND::Minimise() {
     const int size = GetSubSetSize();
-    if (AllocComputedPoints(size) != 0 || !HasSubSet() || !Covers(_values, _valueDimension) || _halfExponent < 1)
+    if (AllocateComputedValues(size) != 0 || !HasSubSet() || !Covers(_values, _valueDimension) || _halfExponent < 1)
         return KIV_REPORT_NULL(kiv::kNullInput);
 
     if (_fixedEnds && size <= 2) {
@@ -180,8 +190,6 @@ int KIVInterpND::Newton() try {
         if (const int status = Minimisation(*this, component).Run()) return status;
     }
     return 0;
-} catch (const std::bad_alloc&) {
-    return KIV_REPORT_NULL(kiv::kNullInput);
 }
 
 /// The row of the basis, from the column of the first subset point that is free.

@@ -37,7 +37,7 @@ KIVMeshCleaner::KIVMeshCleaner(KIVIPolyMesh* mesh)
 void KIVMeshCleaner::SetMinimumEdgeLength(double length) {
     _minimumEdgeLength = length;
     _flipEnergyFloor = std::pow(length * 0.01, 4.0);
-    _isLengthRefused = length < 0;
+    _isLengthRefused = length < 0 && length != kUnsetLength;
 }
 
 int KIVMeshCleaner::Run(double tolerance, bool compact) {

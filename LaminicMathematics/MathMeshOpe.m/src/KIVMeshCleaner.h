@@ -104,9 +104,11 @@ private:
     KIVMeshTopology _topology;
     int _topologyStatus = 0; // of the last BuildTopology
     std::set<int> _frozen;
-    double _minimumEdgeLength = -1;
+    static constexpr double kUnsetLength = -1; // callers also give it, to mean no limit
+
+    double _minimumEdgeLength = kUnsetLength;
     double _flipEnergyFloor = 1e-20;
-    bool _isLengthRefused = false; // the last length given was negative, and Run refuses it
+    bool _isLengthRefused = false; // the last length given was negative, but not kUnsetLength, and Run refuses it
     KIVMeshCleanerVertexClusterToKeep* _clusters = nullptr;
     std::unique_ptr<KIVPolyBarCollapseOper> _validator;
     bool _optimalPositioning = true;
