@@ -454,6 +454,7 @@ TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
     } damages[] = {
         {"frame scale 0", compactRecord, Field('D', scale), Field('D', 0.0)},
         {"frame scale NaN", compactRecord, Field('D', scale), Field('D', std::nan(""))},
+        {"frame scale inf", compactRecord, Field('D', scale), Field('D', HUGE_VAL)},
         {"support 0", compactRecord, wendland, Field('S', kWendlandTag) + Field('L', 0) + Field('D', 0.0)},
         {"support inf", compactRecord, wendland, Field('S', kWendlandTag) + Field('L', 0) + Field('D', HUGE_VAL)},
         {"Wendland's kernel of order 1", compactRecord, wendland,
@@ -471,6 +472,8 @@ TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
         EXPECT_EQ(SolverPtr(CreateKIVMathMarshSolver(damaged)), nullptr);
         EXPECT_TRUE(damaged.IsFailed());
     }
+    KIVMathStream large(Replaced(compactRecord, Field('D', scale), Field('D', 1e200)));
+    EXPECT_NE(SolverPtr(CreateKIVMathMarshSolver(large)), nullptr); // finite, so it may hold
 }
 
 /// Compares the function with the lines of `what` in the text: "what x y z" and the value there (for "slope", the
