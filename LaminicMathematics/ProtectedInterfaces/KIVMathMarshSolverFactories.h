@@ -19,9 +19,11 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolver(const KIVSoftwareConfigu
 ///
 /// A truncated or corrupt record gives null, and the stream IsFailed. The reader refuses what cannot hold or agree:
 /// values of the wrong type, counts beyond the record or that disagree, flag bits that are never written, a kernel of
-/// higher order than its function, a scale that is not positive, a support that no kernel can have, a multiquadric
-/// constant that is negative or not finite, and functions nested more than 1,000 deep (as pre-function or as term of a
-/// sum). It reads them without recursing. What Stream writes reads back, whatever the scales and supports of the solve.
+/// higher order than its function, a function's scale that is 0, negative, infinite or NaN, a support of Wendland's
+/// kernel that CreateKIVMathMarshWedlandFunction refuses (below 2.2e-308, infinite or NaN), a multiquadric constant
+/// that is negative or not finite, and functions nested more than 1,000 deep (as pre-function or as term of a sum). It
+/// reads them without recursing. What Stream writes reads back, whatever the scales and supports of the solve: a
+/// support of 1e30 or more too, which a solve at a kernel scale as large writes.
 /// A CHANGED COEFFICIENT, POINT OR VALUE CANNOT BE DETECTED, nor a kernel's tag changed at order 0, where both kernels
 /// record the same fields: the record carries no checksum, so a damaged one may read as another solver.
 KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolver(KIVMathStream& stream);

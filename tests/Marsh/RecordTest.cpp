@@ -142,6 +142,12 @@ Bytes operator+(Bytes first, const Bytes& second) {
     return first;
 }
 
+/// The fields of Wendland's kernel in a record: the writer's tag, the order, which it writes as 0, and the support.
+Bytes WendlandFields(double support, int order = 0) {
+    constexpr short kWendlandTag = 2;
+    return Field('S', kWendlandTag) + Field('L', order) + Field('D', support);
+}
+
 Bytes RecordOf(const KIVMathMarshSolver& solver) {
     KIVMathStream stream;
     EXPECT_EQ(solver.Stream(stream), 0);
@@ -357,6 +363,8 @@ TEST(MarshRecord, WhatStreamWritesReadsBackBitForBitAndWhatItRefusesIsNotStreama
     for (const double support : {0.5, 1.5, 4.0})
         add("Wendland's kernel of support " + std::to_string(support),
             [=] { return Solved(pins(), [=](auto& s) { return s.SolveTI(wendland(support), 1, 0); }); });
+    add("Wendland's kernel of support 1e30 at a kernel scale as large",
+        [=] { return Solved(pins(), [=](auto& s) { return s.SolveTI(wendland(1e30), 1e30, 0); }); });
     // Lengths whose squares are not normal numbers, with the codes of their solves.
     const struct {
         const char* name;
@@ -431,7 +439,7 @@ TEST(MarshRecord, WhatStreamWritesReadsBackBitForBitAndWhatItRefusesIsNotStreama
 // level of a new solver and the flag of a basic solver's record are the writer's.
 TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
     constexpr double kSupport = 1.5;
-    constexpr short kWendlandTag = 2, kPowerTag = 1, kKernelLevel = 2;
+    constexpr short kPowerTag = 1, kKernelLevel = 2;
     constexpr unsigned char kBasicSolverFollows = 64;
     const SolverPtr compact = DirectSolver(Pinpoints(RandomCube(20), Ripples));
     ASSERT_EQ(compact->SolveTI(CreateKIVMathMarshWedlandFunction(3, kSupport, 1), 1, 0), 0);
@@ -441,7 +449,7 @@ TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
     ASSERT_EQ(global->SolveTI(2, 0), 0);
     const Bytes globalRecord = RecordOf(*global);
 
-    const Bytes wendland = Field('S', kWendlandTag) + Field('L', 0) + Field('D', kSupport);
+    const Bytes wendland = WendlandFields(kSupport);
     const auto flags = [](int extra) {
         return Field('S', kKernelLevel) + Field('U', static_cast<unsigned char>(kBasicSolverFollows | extra));
     };
@@ -454,10 +462,10 @@ TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
     } damages[] = {
         {"frame scale 0", compactRecord, Field('D', scale), Field('D', 0.0)},
         {"frame scale NaN", compactRecord, Field('D', scale), Field('D', std::nan(""))},
-        {"support 0", compactRecord, wendland, Field('S', kWendlandTag) + Field('L', 0) + Field('D', 0.0)},
-        {"support inf", compactRecord, wendland, Field('S', kWendlandTag) + Field('L', 0) + Field('D', HUGE_VAL)},
-        {"Wendland's kernel of order 1", compactRecord, wendland,
-         Field('S', kWendlandTag) + Field('L', 1) + Field('D', kSupport)},
+        {"frame scale inf", compactRecord, Field('D', scale), Field('D', HUGE_VAL)},
+        {"support 0", compactRecord, wendland, WendlandFields(0)},
+        {"support inf", compactRecord, wendland, WendlandFields(HUGE_VAL)},
+        {"Wendland's kernel of order 1", compactRecord, wendland, WendlandFields(kSupport, 1)},
         {"kernel order 3 for a function of order 2", globalRecord, orderTwo, Field('S', kPowerTag) + Field('L', 3)},
         {"flag bit 1", globalRecord, flags(0), flags(1)},
         {"flag bit 4", globalRecord, flags(0), flags(4)},
@@ -470,6 +478,51 @@ TEST(MarshRecord, RefusesAFieldThatCannotHoldOrDisagrees) {
         KIVMathStream damaged(Replaced(damage.record, damage.field, damage.damaged));
         EXPECT_EQ(SolverPtr(CreateKIVMathMarshSolver(damaged)), nullptr);
         EXPECT_TRUE(damaged.IsFailed());
+    }
+    KIVMathStream large(Replaced(compactRecord, Field('D', scale), Field('D', 1e200)));
+    EXPECT_NE(SolverPtr(CreateKIVMathMarshSolver(large)), nullptr); // finite, so it may hold
+}
+
+// Wendland's kernel is compact whatever its support, though IsCompact says so only below KIVMathInfinite (1e30). A
+// solve at a kernel scale as large as its support writes such a record, which reads, as does one whose support alone
+// was changed; and the fast evaluation of its function, alone or as the jump of a multi-resolution fit, stays exact.
+TEST(MarshRecord, ReadsAWendlandSupportFrom1e30OnAndSumsItExactly) {
+    const auto fitAt = [](double support) {
+        return Solved(DirectSolver(Pinpoints(RandomCube(30, 2), Ripples)),
+                      [=](auto& s) { return s.SolveTI(CreateKIVMathMarshWedlandFunction(3, support, 1), support, 0); });
+    };
+    const auto fitOver = [](KIVMathMarshFunction* jump) {
+        const TraceCapture quiet;
+        const auto fit = Approximation(RandomCube(30, 13), Ripple, 0.2, 1e-2);
+        fit->SetMaxLevel(1);
+        fit->SetJump(jump);
+        EXPECT_EQ(fit->Run(), 0);
+        return KIVRef<KIVMathMarshFunction>(fit->GetResult());
+    };
+    const SolverPtr unit = fitAt(1), huge = fitAt(1e30);
+    EXPECT_LE(MaxError(huge->GetResult(), kElsewhere, unit->GetResult()), 1e-12); // the same fit in other units
+    const KIVRef<KIVMathMarshFunction> overUnit = fitOver(ResultOf(*unit).Get());
+
+    const struct {
+        const char* name;
+        Bytes record;
+        const KIVMathMarshFunction* fitOverIt; ///< what a fit over it gives, where that is known
+    } records[] = {
+        {"written", RecordOf(*huge), overUnit.Get()},
+        {"support changed", Replaced(RecordOf(*unit), WendlandFields(1), WendlandFields(1e30)), nullptr},
+    };
+    for (const auto& [name, record, fitOverIt] : records) {
+        SCOPED_TRACE(name);
+        const Recorded read = ReadBack(record, true);
+        ASSERT_NE(read.solver, nullptr);
+        const KIVRef<KIVMathMarshFunction> fast = ResultOf(*read.solver);
+        EXPECT_EQ(dynamic_cast<KIVMathMarshSolvingFunction&>(*fast).ActivateFastEvaluation(1, 1e-6, nullptr), 0);
+        EXPECT_EQ(Bits(fast.Get()), Bits(read.solver->GetResult()));
+        const KIVRef<KIVMathMarshFunction> over = fitOver(fast.Get());
+        ASSERT_NE(over, nullptr);
+        if (fitOverIt) {
+            EXPECT_LE(MaxError(over.Get(), kElsewhere, fitOverIt), 1e-12);
+        }
     }
 }
 

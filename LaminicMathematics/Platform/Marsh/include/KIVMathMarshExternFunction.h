@@ -35,6 +35,7 @@ public:
     virtual double GetSupport() const { return KIVMathInfinite; }
     /// The radius within which a centre has influence.
     virtual double GetRange() const { return GetSupport(); }
+    /// False from a support of KIVMathInfinite (1e30) on: solves and sums then treat the kernel as a global one.
     bool IsCompact() const { return GetSupport() < KIVMathInfinite; }
 
     /// The highest total order of the derivative constraints that the kernel is smooth enough for.
@@ -58,6 +59,7 @@ public:
 /// Wendland's compactly supported kernel (1 - t)^4 (4 t + 1), t = r / support. It needs no polynomial part, gives
 /// sparse systems, and takes derivative constraints of the first order only.
 ///
-/// Null unless the dimension is 3, the smoothness 1 and the support positive and finite, or when memory runs out.
+/// Null unless the dimension is 3, the smoothness 1 and the support a positive and finite normal number (2.2e-308 or
+/// more), or when memory runs out. A support of 1e30 or more is not IsCompact, though phi is still 0 beyond it.
 KIV_EXPORT KIVMathMarshExternFunction* CreateKIVMathMarshWedlandFunction(short dimension, double support,
                                                                          short smoothness);

@@ -19,8 +19,9 @@ public:
     /// False with a caller's own kernel or with a metric.
     virtual unsigned char CanUseFastEvaluation() const { return 0; }
     /// Lets Evaluate err by up to the tolerance, anywhere, in exchange for a time that grows with the logarithm of the
-    /// number of centres. Derivatives stay exact. A clone keeps the setting; a record does not. The progress context,
-    /// which may be null, is only polled. Returns 33 when it cannot be used, 110 when interrupted, and 666 for a
-    /// negative tolerance or exhausted memory; the function is then unchanged.
+    /// number of centres. Derivatives stay exact. With Wendland's kernel, whatever its support, Evaluate stays exact
+    /// too, and this returns 0. A clone keeps the setting; a record does not. The progress context, which may be null,
+    /// is only polled. Returns 33 when it cannot be used, 110 when interrupted, and 666 for a negative tolerance or
+    /// exhausted memory; the function is then unchanged.
     virtual int ActivateFastEvaluation(unsigned char active, double tolerance, KIVMathProgressContext* progress);
 };

@@ -20,7 +20,9 @@ int KIVMathMarshFunctionImp::ActivateFastEvaluation(unsigned char active, double
     }
     if (!CanUseFastEvaluation()) return kiv::kNotSupported;
     if (!(tolerance >= 0)) return KIV_REPORT_NULL(kiv::kNullInput);
-    if (_setup.kernel->IsCompact()) return 0; // its sum over the boxes is as fast, and exact
+    // The multipole expands a power of r^2 + C^2. Wendland's kernel is compact whatever its support: over the boxes,
+    // or over all centres from a support of KIVMathInfinite on, its sum is as fast, and exact.
+    if (!kiv::GetKernelExponent(*_setup.kernel)) return 0;
     return SetFastAccuracy(tolerance, tolerance, progress);
 }
 

@@ -28,7 +28,8 @@ KIVMarshFrame ReadFrame(KIVMathStream& stream) {
     stream.ReadPoint(frame.centre);
     stream.ReadDouble(frame.scale);
     frame.symmetric = kiv::ReadFlag(stream);
-    if (!(frame.scale > 0)) stream.SetFailed();
+    // A solve chooses a positive and finite scale; a function that was never solved has 1.
+    if (!(frame.scale > 0 && std::isfinite(frame.scale))) stream.SetFailed();
     return frame;
 }
 
