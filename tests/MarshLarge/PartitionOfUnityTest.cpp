@@ -132,6 +132,37 @@ std::vector<Layout> AwkwardLayouts() {
     };
 }
 
+TEST(PartitionOfUnity, BlendMeetingATargetLeavesWhatTheWeightsAdd) {
+    // F^(a) = sum of w_k f_k^(a) + terms in the derivatives of the weights; meeting t, the domains' f_k^(a) become t.
+    const auto geometry = CreateKIVPUMMarshGeometry(50, 0.3, RandomCube(400), {}, true, 1, KIVdoubleMax);
+    const Points sample = RandomCube(30, 8);
+    std::vector<Solver> fits;
+    for (const int id : geometry->problemsId()) {
+        const double stretch = 1 + 0.1 * id; // so that the functions disagree
+        fits.push_back(DirectSolver(Pinpoints(sample, [=](const KIVMathPoint& p) { return stretch * Waves(p); })));
+        ASSERT_EQ(fits.back()->SolveTI(3, 1e-9), 0);
+        geometry->setSubFunction(id, fits.back()->GetFunction());
+    }
+    const KIVMathVector target(0.3, -1, 2);
+    for (const KIVMarshOrders& orders : {KIVMarshOrders{1, 0, 0}, {0, 1, 1}, {0, 0, 2}}) {
+        SCOPED_TRACE(testing::Message() << orders.x << orders.y << orders.z);
+        double worst = 0;
+        for (const KIVMathPoint& p : RandomCube(200, 5, -0.2, 1.2)) {
+            KIVMathVector blended, met, local;
+            ASSERT_EQ(geometry->Blend(p, orders, blended), 0);
+            const KIVPUMMarshGeometry::Meeting meeting{orders, target};
+            ASSERT_EQ(geometry->BlendMeeting(p, {&meeting, 1}, {&met, 1}), 0);
+            KIVMathVector expected;
+            for (const int id : geometry->ProblemsContaining(p)) {
+                ASSERT_EQ(geometry->EvaluateSubFunctionDeriv(id, p, orders, local), 0);
+                expected += geometry->EvaluateSubWeight(id, p) * (local - target);
+            }
+            worst = Worst(worst, (blended - met - expected).Norm() / (1 + blended.Norm()));
+        }
+        EXPECT_LT(worst, 1e-12);
+    }
+}
+
 TEST(PartitionOfUnity, InterpolatesAwkwardLayouts) {
     for (const auto& [name, points, highestOrder] : AwkwardLayouts())
         for (int order = 2; order <= highestOrder; ++order) {

@@ -201,6 +201,57 @@ int KIVPUMMarshGeometry::Blend(const KIVMathPoint& point, const KIVMarshOrders& 
     return 0;
 }
 
+int KIVPUMMarshGeometry::BlendMeeting(const KIVMathPoint& point, std::span<const Meeting> meetings,
+                                      std::span<KIVMathVector> values) const {
+    std::vector<int> ids = ProblemsContaining(point);
+    if (ids.empty()) {
+        for (std::size_t i = 0; i < meetings.size(); ++i)
+            if (const int code = EvaluateSubFunctionDeriv(idComplement(), point, meetings[i].orders, values[i]))
+                return code;
+        return 0;
+    }
+    const std::size_t domainCount = ids.size();
+    if (Bump(idComplement(), point, {}) > 0) ids.push_back(idComplement());
+
+    // Per orders, the derivative of each function and of each bump, in the order of ids.
+    using Key = std::array<int, 3>;
+    std::map<Key, std::vector<KIVMathVector>> functions;
+    std::map<Key, std::vector<double>> bumps;
+    int code = 0;
+    const auto functionsOf = [&](const KIVMarshOrders& orders) -> const std::vector<KIVMathVector>& {
+        const auto [place, isNew] = functions.try_emplace({orders.x, orders.y, orders.z}, ids.size());
+        for (std::size_t k = 0; isNew && k < ids.size() && code == 0; ++k)
+            code = EvaluateSubFunctionDeriv(ids[k], point, orders, place->second[k]);
+        return place->second;
+    };
+    const auto bumpsOf = [&](const KIVMarshOrders& orders) -> const std::vector<double>& {
+        const auto [place, isNew] = bumps.try_emplace({orders.x, orders.y, orders.z}, ids.size());
+        for (std::size_t k = 0; isNew && k < ids.size(); ++k) place->second[k] = Bump(ids[k], point, orders);
+        return place->second;
+    };
+
+    // As in Blend, with each domain's own derivative of the meeting's orders replaced by its target.
+    for (std::size_t i = 0; i < meetings.size(); ++i) {
+        const DerivativeRanks ranks(meetings[i].orders);
+        const int count = ranks.Of(meetings[i].orders) + 1;
+        std::vector<double> bump(count), sum(count);
+        std::vector<KIVMathVector> local(count), weighted(count), blended(count);
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            for (int rank = 0; rank < count; ++rank) {
+                const bool met = rank == count - 1 && k < domainCount;
+                local[rank] = met ? meetings[i].target : functionsOf(ranks.At(rank))[k];
+                bump[rank] = bumpsOf(ranks.At(rank))[k];
+                sum[rank] += bump[rank];
+                weighted[rank] += ranks.OfProduct(rank, bump, local);
+            }
+        if (code != 0) return code;
+        for (int rank = 0; rank < count; ++rank)
+            blended[rank] = (weighted[rank] - ranks.OfProduct(rank, sum, blended)) / sum[0];
+        values[i] = blended.back();
+    }
+    return 0;
+}
+
 double KIVPUMMarshGeometry::GetScale() const {
     for (const auto& function : _functions)
         if (function) return function->GetScale();

@@ -5,6 +5,7 @@
 #include "KIVPUMMarshDomains.h"
 
 #include <array>
+#include <span>
 
 /// A pinpoint, or a linear constraint, among the arrays of its kind.
 struct KIVMarshConstraintReference {
@@ -77,6 +78,19 @@ public:
                                  KIVMathVector& value) const;
     /// A derivative of F. Returns 0, or the code of a sub-function.
     int Blend(const KIVMathPoint& point, const KIVMarshOrders& orders, KIVMathVector& value) const;
+
+    /// A derivative of the functions, and its target.
+    struct Meeting {
+        KIVMarshOrders orders;
+        KIVMathVector target;
+    };
+    /// For each meeting, the derivative of F at the point that the domains there would give if their own functions
+    /// met the target exactly, as a local solve makes them meet a pinpoint that its domain holds; the complement keeps
+    /// its own. Its difference from the target is what the derivatives of the weights, and the complement, add to
+    /// what the local solves miss. Each derivative of a function is evaluated once for all. Returns 0, or the code of a
+    /// sub-function.
+    int BlendMeeting(const KIVMathPoint& point, std::span<const Meeting> meetings,
+                     std::span<KIVMathVector> values) const;
     /// That of the sub-functions.
     double GetScale() const;
 
