@@ -320,6 +320,58 @@ TEST(PartitionOfUnity, SolvesHermiteDataOfAScan) {
             }
 }
 
+TEST(PartitionOfUnity, SolvesHermiteDataWhoseValuesLieBesideTheSlopes) {
+    // A value pinned near its slope's point, as a rescan or single precision leaves it, lets the local fits differ a
+    // little there, and the weights carry that into the blend: it is held to the direct solver's test of success, 1e-3
+    // of the largest target. A value a sample spacing away pins nothing of the slope, which is measured as a lone one.
+    const std::vector<Oriented> points = BumpySphere(600); // of radius about 1
+    const struct {
+        const char* name;
+        Sites sites;
+        int code;
+    } rows[] = {
+        {"1e-9 apart", SitesApart(points, 1e-9), 0},
+        {"1e-6 apart", SitesApart(points, 1e-6), 0},
+        {"1e-4 apart", SitesApart(points, 1e-4), 0},
+        {"1e-3 apart", SitesApart(points, 1e-3), 0},
+        {"in single precision", SitesInSinglePrecision(points), 0},
+        {"1e-2 apart", SitesApart(points, 1e-2), 100},
+        {"at other points",
+         [] {
+             Sites others;
+             for (const auto& [point, normal] : BumpySphere(600, 0, 4)) others.push_back(point);
+             return others;
+         }(),
+         100},
+    };
+    for (const auto& [name, sites, code] : rows)
+        for (const bool pinned : {true, false})
+            for (int order = 1; order <= 3; ++order) {
+                SCOPED_TRACE(testing::Message()
+                             << name << (pinned ? ", three slopes" : ", the normal slope") << ", order " << order);
+                const Solver solver =
+                    PartitionSolver(pinned ? HermitePinpoints(points, sites) : HermiteValues(points, sites));
+                if (!pinned) solver->Load(NormalSlopes(points).Get());
+                const int solved = solver->SolveTI(order, 1e-9);
+                EXPECT_EQ(solved, code);
+                if (solved != 0) {
+                    EXPECT_EQ(solver->GetResult(), nullptr);
+                    continue;
+                }
+                const KIVMathMarshFunction* f = solver->GetResult();
+                double values = 0, slopes = 0;
+                for (int i = 0; i < std::ssize(points); ++i) {
+                    values = Worst(values, ValueAt(f, sites[i]).Norm());
+                    const auto& [point, normal] = points[i];
+                    const KIVMathVector gradient(ValueAt(f, point, {1, 0, 0}).x, ValueAt(f, point, {0, 1, 0}).x,
+                                                 ValueAt(f, point, {0, 0, 1}).x);
+                    slopes = Worst(slopes, pinned ? (gradient - normal).Norm() : std::abs(gradient.Dot(normal) - 1));
+                }
+                EXPECT_LT(values, 1e-8);
+                EXPECT_LT(slopes, 1e-3);
+            }
+}
+
 TEST(PartitionOfUnity, MeetsFoldedSlopesInTheirMean) {
     // Two slopes within the merge distance become one, of their mean, as in the direct solver. Where no value is
     // pinned, the blend meets them only as well as the local solves agree: exactly, on affine data.

@@ -40,12 +40,36 @@ inline std::vector<Oriented> BumpySphere(int count, double twin = 0, std::uint64
     return points;
 }
 
-/// Hermite data for a field carried in x: the field is 0 at each point, and its gradient the normal there. The slopes
-/// are three pinned derivatives at each point.
-inline PinpointArray HermitePinpoints(const std::vector<Oriented>& points) {
-    std::vector<KIVMathMarshPinpointConstraint> constraints;
+/// Where the values of Hermite data are pinned, one site a point.
+using Sites = std::vector<KIVMathPoint>;
+
+/// Sites for the values of Hermite data `apart` from their points along a tangent, as when a surface is scanned twice.
+inline Sites SitesApart(const std::vector<Oriented>& points, double apart) {
+    Sites sites;
     for (const auto& [point, normal] : points) {
-        constraints.emplace_back(point, point);
+        const KIVMathVector across =
+            normal.Cross(std::abs(normal.x) < 0.9 ? KIVMathVector(1, 0, 0) : KIVMathVector(0, 1, 0));
+        sites.push_back(point + apart * across / across.Norm());
+    }
+    return sites;
+}
+
+/// Sites for the values of Hermite data at their points in single precision, as a scan that stores floats gives them.
+inline Sites SitesInSinglePrecision(const std::vector<Oriented>& points) {
+    Sites sites;
+    for (const auto& [point, normal] : points)
+        sites.emplace_back(static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z));
+    return sites;
+}
+
+/// Hermite data for a field carried in x: the field is 0 at each point, and its gradient the normal there. The slopes
+/// are three pinned derivatives at each point, and the values are pinned at the sites, if given, else at the points.
+inline PinpointArray HermitePinpoints(const std::vector<Oriented>& points, const Sites& sites = {}) {
+    std::vector<KIVMathMarshPinpointConstraint> constraints;
+    for (int i = 0; i < std::ssize(points); ++i) {
+        const auto& [point, normal] = points[i];
+        const KIVMathPoint site = sites.empty() ? point : sites[i];
+        constraints.emplace_back(site, site);
         for (int axis = 0; axis < 3; ++axis) {
             KIVMathVector slope; // of the identity plus the field
             slope[axis] = 1;
@@ -56,10 +80,13 @@ inline PinpointArray HermitePinpoints(const std::vector<Oriented>& points) {
     return Pinpoints(constraints);
 }
 
-/// The values of the Hermite data alone.
-inline PinpointArray HermiteValues(const std::vector<Oriented>& points) {
+/// The values of the Hermite data alone, at the sites if given.
+inline PinpointArray HermiteValues(const std::vector<Oriented>& points, const Sites& sites = {}) {
     std::vector<KIVMathMarshPinpointConstraint> constraints;
-    for (const auto& [point, normal] : points) constraints.emplace_back(point, point);
+    for (int i = 0; i < std::ssize(points); ++i) {
+        const KIVMathPoint site = sites.empty() ? points[i].point : sites[i];
+        constraints.emplace_back(site, site);
+    }
     return Pinpoints(constraints);
 }
 

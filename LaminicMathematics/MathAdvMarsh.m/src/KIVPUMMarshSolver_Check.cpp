@@ -2,8 +2,10 @@
 #include "KIVPUMMarshSolver.h"
 #include "MarshEvaluation.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -15,6 +17,46 @@ using Pinpoints = KIVIMathMarshPPCArray;
 constexpr double kMinMergeDistance = 1e-12; // scaled, as the sub-solvers take it
 constexpr double kSlack = 1e3;              // a derivative of order k may miss by this times what values miss, over R^k
 constexpr double kRounding = 1e-12;         // of the size of the terms: what evaluating a derivative alone may cost
+constexpr double kNearby = 3e-3; // of R: a rescan or single precision leaves a value nearer its point, a sample farther
+constexpr double kSuccess = 1e-3; // of the largest target: the direct solver's test of success
+constexpr int kHighestTotalOrder = 3 * Pinpoint::kMaxOrder;
+
+/// Indices of points by the cubic cells of a grid laid from a centre, within a few units of the points.
+class CellIndex {
+public:
+    CellIndex(const KIVMathPoint& centre, double edge) : _centre(centre), _cells(edge) {}
+
+    void Add(const KIVMathPoint& point, int index) {
+        const int cell = _cells.Insert(CellOf(point));
+        if (cell == std::ssize(_byCell)) _byCell.emplace_back();
+        _byCell[cell].push_back(index);
+    }
+
+    /// Calls visit(index) for the points of the 27 cells around the point, which hold all those within an edge of it,
+    /// until it returns false.
+    template <class Visit>
+    bool ForEachAround(const KIVMathPoint& point, Visit visit) const {
+        const kiv::HashedCells::Cell centre = CellOf(point);
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j)
+                for (int k = -1; k <= 1; ++k) {
+                    const int cell = _cells.Find({centre[0] + i, centre[1] + j, centre[2] + k});
+                    if (cell == kiv::HashedCells::kNone) continue;
+                    for (const int index : _byCell[cell])
+                        if (!visit(index)) return false;
+                }
+        return true;
+    }
+
+private:
+    kiv::HashedCells::Cell CellOf(const KIVMathPoint& point) const {
+        return _cells.CellOf(KIVMathPoint(point - _centre));
+    }
+
+    KIVMathPoint _centre;
+    kiv::HashedCells _cells;
+    std::vector<std::vector<int>> _byCell;
+};
 
 /// The caller's pinpoints as each sub-solver sees them: one within the merge distance of an earlier one of the same
 /// orders joins it, and the solve meets their mean where the first one is.
@@ -29,7 +71,7 @@ public:
 
     /// `distance` is in the caller's units. The cells are laid from the centre, within a few units of the points.
     Folds(std::span<const KIVRef<Pinpoints>> arrays, const KIVMathPoint& centre, double distance)
-        : _centre(centre), _cells(distance), _distance(distance) {
+        : _cells(centre, distance), _distance(distance) {
         for (const KIVRef<Pinpoints>& array : arrays)
             for (int i = 0; i < array->GetNbConstraints(); ++i)
                 if (const Pinpoint* constraint = array->GetConstraint(i)) Add(*constraint);
@@ -50,41 +92,76 @@ private:
             fold.target += (target - fold.target) / ++fold.count;
             return;
         }
-        const int cell = _cells.Insert(CellOf(point));
-        if (cell == std::ssize(_byCell)) _byCell.emplace_back();
-        _byCell[cell].push_back(static_cast<int>(_folds.size()));
+        _cells.Add(point, static_cast<int>(_folds.size()));
         _folds.push_back({point, constraint.Orders(), target});
     }
 
     /// The first fold of these orders within the merge distance, or -1.
     int Find(const KIVMathPoint& point, const KIVMarshOrders& orders) const {
-        const kiv::HashedCells::Cell centre = CellOf(point);
         int first = -1;
-        for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j)
-                for (int k = -1; k <= 1; ++k) {
-                    const int cell = _cells.Find({centre[0] + i, centre[1] + j, centre[2] + k});
-                    if (cell == kiv::HashedCells::kNone) continue;
-                    for (const int index : _byCell[cell]) {
-                        const Fold& fold = _folds[index];
-                        if (fold.orders == orders && fold.point.DistanceTo(point) <= _distance &&
-                            (first < 0 || index < first))
-                            first = index;
-                    }
-                }
+        _cells.ForEachAround(point, [&](int index) {
+            const Fold& fold = _folds[index];
+            if (fold.orders == orders && fold.point.DistanceTo(point) <= _distance && (first < 0 || index < first))
+                first = index;
+            return true;
+        });
         return first;
     }
 
-    kiv::HashedCells::Cell CellOf(const KIVMathPoint& point) const {
-        return _cells.CellOf(KIVMathPoint(point - _centre));
-    }
-
-    KIVMathPoint _centre;
-    kiv::HashedCells _cells;
-    std::vector<std::vector<int>> _byCell;
+    CellIndex _cells;
     std::vector<Fold> _folds;
     double _distance;
 };
+
+/// The folds of each orders, found by distance.
+class Neighbourhood {
+public:
+    Neighbourhood(const Folds& folds, const KIVMathPoint& centre, double distance)
+        : _folds(folds), _distance(distance) {
+        for (int i = 0; i < std::ssize(folds.All()); ++i) {
+            const Folds::Fold& fold = folds.All()[i];
+            _byOrders.try_emplace(Key(fold.orders), centre, distance).first->second.Add(fold.point, i);
+        }
+    }
+
+    /// Whether a fold of these orders lies within the distance of the point.
+    bool Holds(const KIVMathPoint& point, const KIVMarshOrders& orders) const {
+        const auto cells = _byOrders.find(Key(orders));
+        return cells != _byOrders.end() && !cells->second.ForEachAround(point, [&](int index) {
+            return !(_folds.All()[index].point.DistanceTo(point) <= _distance);
+        });
+    }
+
+private:
+    static std::array<int, 3> Key(const KIVMarshOrders& orders) { return {orders.x, orders.y, orders.z}; }
+
+    const Folds& _folds;
+    std::map<std::array<int, 3>, CellIndex> _byOrders;
+    double _distance;
+};
+
+/// Per total order, the largest target of the caller's constraints, pinpoints and members, without the identity.
+std::array<double, kHighestTotalOrder + 1> LargestTargets(std::span<const KIVRef<Pinpoints>> given,
+                                                          const KIVMathMarshLoads& loads) {
+    std::array<double, kHighestTotalOrder + 1> largest{};
+    const auto visit = [&](const Pinpoints& array) {
+        for (int i = 0; i < array.GetNbConstraints(); ++i)
+            if (const Pinpoint* constraint = array.GetConstraint(i);
+                constraint && constraint->Orders().IsWithin(Pinpoint::kMaxOrder)) {
+                double& slot = largest[constraint->Orders().Total()];
+                slot = std::max(slot, (constraint->Value() - constraint->IdentityValue()).Norm());
+            }
+    };
+    for (const KIVRef<Pinpoints>& array : given) visit(*array);
+    const auto visitMembers = [&](const auto& arrays) {
+        for (const auto& array : arrays)
+            for (int i = 0; i < array->GetNbConstraints(); ++i)
+                if (const Pinpoints* members = array->GetMembers(i)) visit(*members);
+    };
+    visitMembers(loads.linearXYZ);
+    visitMembers(loads.linearScalar);
+    return largest;
+}
 
 /// The lower derivatives that the weights' derivatives multiply in a derivative of the blend (Leibniz's rule).
 template <class Visit>
@@ -107,17 +184,32 @@ bool IsDerivative(const Pinpoints& members) {
 /// A derivative of the blend F = sum of w_k f_k is the sum of w_k times that of f_k, which each local solve meets,
 /// and of terms in the derivatives of the weights times lower derivatives of the f_k. These sum to 0 wherever the f_k
 /// agree on those lower derivatives, as they do where the constraints pin them, and vanish where one domain alone
-/// holds the point. Elsewhere the miss is measured, and allowed what the values miss, scaled for the order.
+/// holds the point. Elsewhere the miss is measured, and allowed what the values miss, scaled for the order. Where the
+/// lower derivatives are pinned near the point, the f_k agree on them there up to a small and real difference, which
+/// the weights carry into the blend: those constraints are allowed the direct solver's test of success on top, and a
+/// pinpoint among them passes when what the weights add is within that test alone.
 class Gauge {
 public:
-    /// `scale` maps the farthest constraint point to distance 1, as the sub-solvers' frames do; it may be 0.
-    Gauge(const KIVMathMarshFunction& result, const KIVPUMMarshGeometry& geometry, const Folds& folds, double scale)
-        : _result(result), _geometry(geometry), _folds(folds), _scale(scale) {}
+    using Largest = std::array<double, kHighestTotalOrder + 1>;
 
-    bool Meets(const Folds::Fold& fold) const {
-        if (fold.orders.Total() == 0 || NeedsNoWeights(fold.point, fold.orders)) return true;
-        const std::optional<Deviation> deviation = Measure(fold.point, fold.orders, fold.target);
-        return deviation && deviation->error.Norm() <= deviation->allowance; // false when not finite
+    /// `scale` maps the farthest constraint point to distance 1, as the sub-solvers' frames do; it may be 0. `near`
+    /// finds the pins near a point, and `largest` holds the largest target of each order.
+    Gauge(const KIVMathMarshFunction& result, const KIVPUMMarshGeometry& geometry, const Folds& folds,
+          const Neighbourhood& near, const Largest& largest, double scale)
+        : _result(result), _geometry(geometry), _folds(folds), _near(near), _largest(largest), _scale(scale) {}
+
+    /// Whether F meets folds that share one point.
+    bool Meets(std::span<const Folds::Fold> run) const {
+        std::vector<const Folds::Fold*> near;
+        for (const Folds::Fold& fold : run) {
+            if (fold.orders.Total() == 0 || NeedsNoWeights(fold.point, fold.orders)) continue;
+            if (HasLowerOrdersNear(fold.point, fold.orders)) {
+                near.push_back(&fold);
+            } else if (!Meets(fold)) {
+                return false;
+            }
+        }
+        return near.empty() || MeetsNear(near);
     }
 
     bool Meets(const KIVIMathMarshLXYZCArray& array, int index) const {
@@ -135,6 +227,27 @@ public:
     }
 
 private:
+    bool Meets(const Folds::Fold& fold) const {
+        const std::optional<Deviation> deviation = Measure(fold.point, fold.orders, fold.target);
+        return deviation && deviation->error.Norm() <= deviation->allowance; // false when not finite
+    }
+
+    /// The local solves meet a pinpoint by the direct solver's test, and what the weights add to their blend, which
+    /// needs no derivative of the local functions of the pinpoint's own orders, passes if it is as small. Otherwise
+    /// the whole miss is measured.
+    bool MeetsNear(const std::vector<const Folds::Fold*>& near) const {
+        std::vector<KIVPUMMarshGeometry::Meeting> meetings;
+        for (const Folds::Fold* fold : near) meetings.push_back({fold->orders, fold->target});
+        std::vector<KIVMathVector> blended(near.size());
+        const bool isBlended = _geometry.BlendMeeting(near.front()->point, meetings, blended) == 0;
+        for (std::size_t i = 0; i < near.size(); ++i) {
+            const Folds::Fold& fold = *near[i];
+            const double added = (blended[i] - fold.target).Norm();
+            if (!(isBlended && added <= kSuccess * LargestTarget(fold.orders.Total())) && !Meets(fold)) return false;
+        }
+        return true;
+    }
+
     /// How far F is from what one equation asks, and by how much it may be.
     struct Deviation {
         KIVMathVector error; ///< a scalar equation keeps its error in x
@@ -155,6 +268,15 @@ private:
                AllLowerOrders(orders, [&](const KIVMarshOrders& lower) { return _folds.Holds(point, lower); });
     }
 
+    bool HasLowerOrdersNear(const KIVMathPoint& point, const KIVMarshOrders& orders) const {
+        return orders.IsWithin(Pinpoint::kMaxOrder) &&
+               AllLowerOrders(orders, [&](const KIVMarshOrders& lower) { return _near.Holds(point, lower); });
+    }
+
+    /// The direct solver compares each equation with its largest target, in its scaled frame: for order k, in the
+    /// caller's units, the larger of the largest target of order k and the largest value target over R^k.
+    double LargestTarget(int order) const { return std::max(_largest[order], _largest[0] * std::pow(_scale, order)); }
+
     /// Nothing when F cannot be evaluated there. A derivative of order k of a deformation that turns by its own size
     /// across the scaled width is about scale^(k - 1), which bounds the size of the terms from below.
     std::optional<Deviation> Measure(const KIVMathPoint& point, const KIVMarshOrders& orders,
@@ -163,7 +285,9 @@ private:
         if (kiv::EvaluateAt(_result, point.AsVector(), orders, reached) != 0) return std::nullopt;
         const int order = orders.Total();
         const double size = reached.Norm() + target.Norm() + std::pow(_scale, order - 1);
-        return Deviation{reached - target, kSlack * ValueAccuracy() * std::pow(_scale, order) + kRounding * size};
+        const double success = HasLowerOrdersNear(point, orders) ? kSuccess * LargestTarget(order) : 0;
+        return Deviation{reached - target,
+                         kSlack * ValueAccuracy() * std::pow(_scale, order) + kRounding * size + success};
     }
 
     /// The largest miss of a value constraint, measured once; NaN when F cannot be evaluated at one.
@@ -214,6 +338,8 @@ private:
     const KIVMathMarshFunction& _result;
     const KIVPUMMarshGeometry& _geometry;
     const Folds& _folds;
+    const Neighbourhood& _near;
+    Largest _largest;
     double _scale;
     mutable std::optional<double> _valueAccuracy;
 };
@@ -229,10 +355,17 @@ bool KIVPUMMarshSolver::MeetsDerivativeConstraints(double tolerance, double kern
     if (!anyDerivative) return true;
     const std::span<const KIVRef<Pinpoints>> given(loads.pinpoints.data(), _loads.pinpoints.size() - _ownArrayCount);
     const double frame = kernelScale * (_frozenScale > 0 ? _frozenScale : 1);
-    const Folds folds(given, _frozenCentre, std::max(tolerance, kMinMergeDistance) / frame);
-    const Gauge gauge(*GetFunction(), *_geometry, folds, _frozenScale);
-    for (const Folds::Fold& fold : folds.All())
-        if (!gauge.Meets(fold)) return false;
+    const double mergeDistance = std::max(tolerance, kMinMergeDistance) / frame;
+    const Folds folds(given, _frozenCentre, mergeDistance);
+    const Neighbourhood near(folds, _frozenCentre,
+                             std::max(_frozenScale > 0 ? kNearby / _frozenScale : 0, mergeDistance));
+    const Gauge gauge(*GetFunction(), *_geometry, folds, near, LargestTargets(given, loads), _frozenScale);
+    const std::span<const Folds::Fold> all = folds.All();
+    for (std::size_t first = 0, last = 0; first < all.size(); first = last) {
+        for (last = first + 1; last < all.size() && all[last].point == all[first].point; ++last) {
+        }
+        if (!gauge.Meets(all.subspan(first, last - first))) return false;
+    }
     bool met = true;
     const auto check = [&](const auto& array, KIVMarshConstraintReference entry) {
         met = met && gauge.Meets(array, entry.index);
