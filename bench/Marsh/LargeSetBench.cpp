@@ -31,11 +31,13 @@ BENCHMARK(PartitionOfUnity)
     ->Unit(benchmark::kMillisecond);
 
 /// Hermite data of a closed surface, 5,000 points: the whole solve, then the check of its derivative constraints alone,
-/// which the solve ends with.
+/// which the solve ends with. The values lie at the slopes' points, or 1e-4 beside them, as in a rescan, where every
+/// slope that two domains share is measured.
 void PartitionOfUnityHermite(benchmark::State& state) {
-    constexpr double kTolerance = 1e-9;
+    constexpr double kTolerance = 1e-9, kApart = 1e-4;
     const bool checkAlone = state.range(0) != 0;
-    const PinpointArray array = HermitePinpoints(BumpySphere(5000));
+    const std::vector<Oriented> points = BumpySphere(5000);
+    const PinpointArray array = HermitePinpoints(points, state.range(1) != 0 ? SitesApart(points, kApart) : Sites{});
     KIVPUMMarshSolver solver(nullptr, nullptr);
     solver.Load(array.Get());
     bool met = solver.SolveTI(2, kTolerance) == 0;
@@ -52,9 +54,8 @@ void PartitionOfUnityHermite(benchmark::State& state) {
 }
 BENCHMARK(PartitionOfUnityHermite)
     ->Name("Marsh/PartitionOfUnityHermite")
-    ->ArgName("check")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"check", "apart"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
