@@ -58,11 +58,12 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverFMM(const KIVSoftwareConf
 /// |its target| + R^(1 - k))); when one misses by more, the solve returns 100 with no result. Where pinpoints fix every
 /// lower derivative within 0.003 R of the point (a rescan, or positions in single precision, leaves Hermite data so),
 /// the local fits differ there a little, and the weights carry that into the blend: such a term may miss by
-/// |coefficient| 1e-3 T more, the direct solver's test of success. A pinpoint there also passes when what the weights
-/// add to the local fits' derivative is within 1e-3 T, since each local solve meets it by that test. T is the larger of
-/// the largest target of order k and the largest value target over R^k, targets being norms, without the identity or
-/// the pre-function, over the pinpoints and the members of linear constraints. Pinpoints of equal orders within the
-/// merge distance count as one, met in their mean, as the local solves fold them.
+/// |coefficient| 1e-3 T more, the direct solver's test of success. A pinpoint there, or a linear constraint whose
+/// members all lie at one such point, also passes when what the weights add to the local fits' derivatives is within
+/// |coefficient| 1e-3 T, since each local solve meets it by that test. T is the larger of the largest target of order k
+/// and the largest value target over R^k, targets being norms, without the identity or the pre-function, over the
+/// pinpoints and the members of linear constraints. Pinpoints of equal orders within the merge distance count as one,
+/// met in their mean, as the local solves fold them.
 /// A linear constraint is met exactly unless it shares a point with another one; an array in which the members of one
 /// constraint differ in total order is DROPPED, with a trace, and so are entries that were never set.
 ///

@@ -370,6 +370,16 @@ TEST(PartitionOfUnity, SolvesHermiteDataWhoseValuesLieBesideTheSlopes) {
                 EXPECT_LT(values, 1e-8);
                 EXPECT_LT(slopes, 1e-3);
             }
+
+    // As near, but the smaller domains of a denser cloud turn faster, and the weights add 5 times what the test allows.
+    const std::vector<Oriented> dense = BumpySphere(5000);
+    const Sites sites = SitesApart(dense, 2.5e-3);
+    for (const bool pinned : {true, false}) {
+        SCOPED_TRACE(pinned ? "a denser cloud, three slopes" : "a denser cloud, the normal slope");
+        const Solver solver = PartitionSolver(pinned ? HermitePinpoints(dense, sites) : HermiteValues(dense, sites));
+        if (!pinned) solver->Load(NormalSlopes(dense).Get());
+        EXPECT_EQ(solver->SolveTI(2, 1e-9), 100);
+    }
 }
 
 TEST(PartitionOfUnity, MeetsFoldedSlopesInTheirMean) {

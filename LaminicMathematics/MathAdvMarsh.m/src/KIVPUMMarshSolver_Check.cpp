@@ -187,7 +187,8 @@ bool IsDerivative(const Pinpoints& members) {
 /// holds the point. Elsewhere the miss is measured, and allowed what the values miss, scaled for the order. Where the
 /// lower derivatives are pinned near the point, the f_k agree on them there up to a small and real difference, which
 /// the weights carry into the blend: those constraints are allowed the direct solver's test of success on top, and a
-/// pinpoint among them passes when what the weights add is within that test alone.
+/// pinpoint among them, or a linear constraint at one such point, passes when what the weights add is within that
+/// test alone.
 class Gauge {
 public:
     using Largest = std::array<double, kHighestTotalOrder + 1>;
@@ -308,6 +309,8 @@ private:
     template <class Coefficient>
     bool MeetsLinear(const Pinpoints* members, int equations, Coefficient coefficient) const {
         if (!members || !IsDerivative(*members) || NeedsNoWeights(*members)) return true;
+        if (const auto added = AddedByWeights(*members); added && MeetsEquations(*added, equations, coefficient))
+            return true;
         std::vector<Deviation> terms(members->GetNbConstraints());
         for (int k = 0; k < std::ssize(terms); ++k) {
             const Pinpoint* member = members->GetConstraint(k);
@@ -317,12 +320,43 @@ private:
             if (!term) return false;
             terms[k] = *term;
         }
+        return MeetsEquations(terms, equations, coefficient);
+    }
+
+    template <class Coefficient>
+    static bool MeetsEquations(const std::vector<Deviation>& terms, int equations, Coefficient coefficient) {
         for (int equation = 0; equation < equations; ++equation) {
             Deviation sum;
             for (int k = 0; k < std::ssize(terms); ++k) sum.Add(coefficient(equation, k), terms[k]);
             if (!(sum.error.Norm() <= sum.allowance)) return false;
         }
         return true;
+    }
+
+    /// Where the members lie at one point, each with its lower derivatives pinned near it, every domain there holds
+    /// the whole constraint and its local solve meets it by the direct solver's test: per member, what the weights add
+    /// to the local fits, allowed that test. Nothing elsewhere, or when the blend cannot be evaluated.
+    std::optional<std::vector<Deviation>> AddedByWeights(const Pinpoints& members) const {
+        std::vector<int> places;
+        std::vector<KIVPUMMarshGeometry::Meeting> meetings;
+        for (int k = 0; k < members.GetNbConstraints(); ++k) {
+            const Pinpoint* member = members.GetConstraint(k);
+            if (!member) continue;
+            const KIVMathPoint point = member->PntConverted();
+            if ((!places.empty() && !(point == members.GetConstraint(places.front())->PntConverted())) ||
+                !HasLowerOrdersNear(point, member->Orders()))
+                return std::nullopt;
+            places.push_back(k);
+            meetings.push_back({member->Orders(), member->Value() - member->IdentityValue()});
+        }
+        std::vector<KIVMathVector> blended(meetings.size());
+        if (places.empty() ||
+            _geometry.BlendMeeting(members.GetConstraint(places.front())->PntConverted(), meetings, blended) != 0)
+            return std::nullopt;
+        std::vector<Deviation> terms(members.GetNbConstraints());
+        for (std::size_t i = 0; i < places.size(); ++i)
+            terms[places[i]] = {blended[i] - meetings[i].target, kSuccess * LargestTarget(meetings[i].orders.Total())};
+        return terms;
     }
 
     bool NeedsNoWeights(const Pinpoints& members) const {
