@@ -32,14 +32,18 @@ BENCHMARK(PartitionOfUnity)
 
 /// Hermite data of a closed surface, 5,000 points: the whole solve, then the check of its derivative constraints alone,
 /// which the solve ends with. The values lie at the slopes' points, or 1e-4 beside them, as in a rescan, where every
-/// slope that two domains share is measured.
+/// slope that two domains share is measured. The slopes are three pinpoints, or one linear constraint on the normal
+/// slope.
 void PartitionOfUnityHermite(benchmark::State& state) {
     constexpr double kTolerance = 1e-9, kApart = 1e-4;
-    const bool checkAlone = state.range(0) != 0;
+    const bool checkAlone = state.range(0) != 0, normal = state.range(2) != 0;
     const std::vector<Oriented> points = BumpySphere(5000);
-    const PinpointArray array = HermitePinpoints(points, state.range(1) != 0 ? SitesApart(points, kApart) : Sites{});
+    const Sites sites = state.range(1) != 0 ? SitesApart(points, kApart) : Sites{};
+    const PinpointArray array = normal ? HermiteValues(points, sites) : HermitePinpoints(points, sites);
+    const auto slopes = NormalSlopes(points);
     KIVPUMMarshSolver solver(nullptr, nullptr);
     solver.Load(array.Get());
+    if (normal) solver.Load(slopes.Get());
     bool met = solver.SolveTI(2, kTolerance) == 0;
     for (auto _ : state) {
         if (checkAlone) {
@@ -47,6 +51,7 @@ void PartitionOfUnityHermite(benchmark::State& state) {
         } else {
             solver.Init();
             solver.Load(array.Get());
+            if (normal) solver.Load(slopes.Get());
             met = solver.SolveTI(2, kTolerance) == 0;
         }
     }
@@ -54,8 +59,8 @@ void PartitionOfUnityHermite(benchmark::State& state) {
 }
 BENCHMARK(PartitionOfUnityHermite)
     ->Name("Marsh/PartitionOfUnityHermite")
-    ->ArgNames({"check", "apart"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"check", "apart", "normal"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
