@@ -2,6 +2,7 @@
 #include "KIVPUMMarshSolver.h"
 #include "MarshEvaluation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -21,15 +22,17 @@ constexpr double kNearby = 3e-3; // of R: a rescan or single precision leaves a 
 constexpr double kSuccess = 1e-3; // of the largest target: the direct solver's test of success
 constexpr int kHighestTotalOrder = 3 * Pinpoint::kMaxOrder;
 
-/// Indices of points by the cubic cells of a grid laid from a centre, within a few units of the points.
+/// Indices of points by the cubic cells of a grid laid from a centre, within a few units of the points. Each cell
+/// chains its entries, the last added first.
 class CellIndex {
 public:
     CellIndex(const KIVMathPoint& centre, double edge) : _centre(centre), _cells(edge) {}
 
     void Add(const KIVMathPoint& point, int index) {
         const int cell = _cells.Insert(CellOf(point));
-        if (cell == std::ssize(_byCell)) _byCell.emplace_back();
-        _byCell[cell].push_back(index);
+        if (cell == std::ssize(_last)) _last.push_back(kEnd);
+        _entries.push_back({index, _last[cell]});
+        _last[cell] = static_cast<int>(_entries.size()) - 1;
     }
 
     /// Calls visit(index) for the points of the 27 cells around the point, which hold all those within an edge of it,
@@ -42,20 +45,28 @@ public:
                 for (int k = -1; k <= 1; ++k) {
                     const int cell = _cells.Find({centre[0] + i, centre[1] + j, centre[2] + k});
                     if (cell == kiv::HashedCells::kNone) continue;
-                    for (const int index : _byCell[cell])
-                        if (!visit(index)) return false;
+                    for (int entry = _last[cell]; entry != kEnd; entry = _entries[entry].previous)
+                        if (!visit(_entries[entry].index)) return false;
                 }
         return true;
     }
 
 private:
+    static constexpr int kEnd = -1;
+
+    struct Entry {
+        int index;
+        int previous; ///< in the same cell, or kEnd
+    };
+
     kiv::HashedCells::Cell CellOf(const KIVMathPoint& point) const {
         return _cells.CellOf(KIVMathPoint(point - _centre));
     }
 
     KIVMathPoint _centre;
     kiv::HashedCells _cells;
-    std::vector<std::vector<int>> _byCell;
+    std::vector<int> _last; ///< per cell, its last entry
+    std::vector<Entry> _entries;
 };
 
 /// The caller's pinpoints as each sub-solver sees them: one within the merge distance of an earlier one of the same
@@ -201,16 +212,30 @@ public:
 
     /// Whether F meets folds that share one point.
     bool Meets(std::span<const Folds::Fold> run) const {
-        std::vector<const Folds::Fold*> near;
+        const KIVMathPoint& point = run.front().point;
+        const auto isDerivative = [](const Folds::Fold& fold) { return fold.orders.Total() > 0; };
+        if (std::none_of(run.begin(), run.end(), isDerivative) || _geometry.ProblemsContaining(point).size() <= 1)
+            return true;
+        // The folds of a point ask for the same lower orders, a value mostly: each is looked up once.
+        std::vector<std::pair<KIVMarshOrders, bool>> pinned, near;
+        const auto holds = [&](auto& known, const auto& pins, const KIVMarshOrders& lower) {
+            for (const auto& [orders, held] : known)
+                if (orders == lower) return held;
+            return known.emplace_back(lower, pins.Holds(point, lower)).second;
+        };
+        std::vector<const Folds::Fold*> nearlyPinned;
         for (const Folds::Fold& fold : run) {
-            if (fold.orders.Total() == 0 || NeedsNoWeights(fold.point, fold.orders)) continue;
-            if (HasLowerOrdersNear(fold.point, fold.orders)) {
-                near.push_back(&fold);
+            if (!isDerivative(fold) ||
+                AllLowerOrders(fold.orders, [&](const auto& lower) { return holds(pinned, _folds, lower); }))
+                continue;
+            if (fold.orders.IsWithin(Pinpoint::kMaxOrder) &&
+                AllLowerOrders(fold.orders, [&](const auto& lower) { return holds(near, _near, lower); })) {
+                nearlyPinned.push_back(&fold);
             } else if (!Meets(fold)) {
                 return false;
             }
         }
-        return near.empty() || MeetsNear(near);
+        return nearlyPinned.empty() || MeetsNear(nearlyPinned);
     }
 
     bool Meets(const KIVIMathMarshLXYZCArray& array, int index) const {
