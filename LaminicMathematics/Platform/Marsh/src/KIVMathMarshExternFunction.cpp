@@ -34,6 +34,7 @@ double KIVMathMarshExternFunction::Derivative(const KIVMathVector& d, const KIVM
     std::array<double, kMaxTotalOrder + 1> radial;
     EvaluateRadial(d.SquareNorm(), total, radial.data());
     if (total == 0) return radial[0];
+    if (total == 1) return 0.0 + radial[1] * d[orders.x ? 0 : orders.y ? 1 : 2]; // the sum below, term for term
 
     std::array<AxisTerms, 3> terms;
     for (int axis = 0; axis < 3; ++axis) FillAxisTerms(d[axis], orders[axis], terms[axis]);
