@@ -419,11 +419,12 @@ bool KIVPUMMarshSolver::MeetsDerivativeConstraints(double tolerance, double kern
     const Neighbourhood near(folds, _frozenCentre,
                              std::max(_frozenScale > 0 ? kNearby / _frozenScale : 0, mergeDistance));
     const Gauge gauge(*GetFunction(), *_geometry, folds, near, LargestTargets(given, loads), _frozenScale);
-    const std::span<const Folds::Fold> all = folds.All();
-    for (std::size_t first = 0, last = 0; first < all.size(); first = last) {
-        for (last = first + 1; last < all.size() && all[last].point == all[first].point; ++last) {
-        }
-        if (!gauge.Meets(all.subspan(first, last - first))) return false;
+    const std::vector<Folds::Fold>& all = folds.All();
+    for (auto first = all.begin(); first != all.end();) { // by runs of folds at one point
+        const auto last =
+            std::find_if(first, all.end(), [&](const Folds::Fold& fold) { return !(fold.point == first->point); });
+        if (!gauge.Meets(std::span(first, last))) return false;
+        first = last;
     }
     bool met = true;
     const auto check = [&](const auto& array, KIVMarshConstraintReference entry) {
