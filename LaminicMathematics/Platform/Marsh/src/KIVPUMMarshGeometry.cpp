@@ -75,6 +75,29 @@ private:
     int _columns;
 };
 
+/// One derivative of F = N / S, with bumps b_k, S = sum of b_k and N = sum of b_k f_k, over `count` problems. local(k,
+/// orders, value) gives a derivative of f_k and returns 0 or a code, which ends the blend; bump(k, orders) gives one of
+/// b_k.
+template <class Local, class Bump>
+int BlendDerivative(std::size_t count, const KIVMarshOrders& orders, Local local, Bump bump, KIVMathVector& value) {
+    const DerivativeRanks ranks(orders);
+    const int rankCount = ranks.Of(orders) + 1;
+    std::vector<double> bumps(rankCount), sum(rankCount);
+    std::vector<KIVMathVector> locals(rankCount), weighted(rankCount), blended(rankCount);
+    for (std::size_t k = 0; k < count; ++k)
+        for (int rank = 0; rank < rankCount; ++rank) {
+            if (const int code = local(k, ranks.At(rank), locals[rank])) return code;
+            bumps[rank] = bump(k, ranks.At(rank));
+            sum[rank] += bumps[rank];
+            weighted[rank] += ranks.OfProduct(rank, bumps, locals);
+        }
+    // Each derivative of F is still 0 when its turn comes, so the product leaves out just its own term.
+    for (int rank = 0; rank < rankCount; ++rank)
+        blended[rank] = (weighted[rank] - ranks.OfProduct(rank, sum, blended)) / sum[0];
+    value = blended.back();
+    return 0;
+}
+
 } // namespace
 
 KIVRef<KIVPUMMarshGeometry> CreateKIVPUMMarshGeometry(double pointsPerBox, double covering,
@@ -181,24 +204,12 @@ int KIVPUMMarshGeometry::Blend(const KIVMathPoint& point, const KIVMarshOrders& 
     std::vector<int> ids = ProblemsContaining(point);
     if (ids.empty()) return EvaluateSubFunctionDeriv(idComplement(), point, orders, value);
     if (Bump(idComplement(), point, {}) > 0) ids.push_back(idComplement());
-
-    // With bumps b_k, F S = N where S = sum of b_k and N = sum of b_k f_k.
-    const DerivativeRanks ranks(orders);
-    const int count = ranks.Of(orders) + 1;
-    std::vector<double> bump(count), sum(count);
-    std::vector<KIVMathVector> local(count), weighted(count), blended(count);
-    for (const int id : ids)
-        for (int rank = 0; rank < count; ++rank) {
-            if (const int code = EvaluateSubFunctionDeriv(id, point, ranks.At(rank), local[rank])) return code;
-            bump[rank] = Bump(id, point, ranks.At(rank));
-            sum[rank] += bump[rank];
-            weighted[rank] += ranks.OfProduct(rank, bump, local);
-        }
-    // Each derivative of F is still 0 when its turn comes, so the product leaves out just its own term.
-    for (int rank = 0; rank < count; ++rank)
-        blended[rank] = (weighted[rank] - ranks.OfProduct(rank, sum, blended)) / sum[0];
-    value = blended.back();
-    return 0;
+    return BlendDerivative(
+        ids.size(), orders,
+        [&](std::size_t k, const KIVMarshOrders& at, KIVMathVector& local) {
+            return EvaluateSubFunctionDeriv(ids[k], point, at, local);
+        },
+        [&](std::size_t k, const KIVMarshOrders& at) { return Bump(ids[k], point, at); }, value);
 }
 
 int KIVPUMMarshGeometry::BlendMeeting(const KIVMathPoint& point, std::span<const Meeting> meetings,
@@ -232,22 +243,15 @@ int KIVPUMMarshGeometry::BlendMeeting(const KIVMathPoint& point, std::span<const
 
     // As in Blend, with each domain's own derivative of the meeting's orders replaced by its target.
     for (std::size_t i = 0; i < meetings.size(); ++i) {
-        const DerivativeRanks ranks(meetings[i].orders);
-        const int count = ranks.Of(meetings[i].orders) + 1;
-        std::vector<double> bump(count), sum(count);
-        std::vector<KIVMathVector> local(count), weighted(count), blended(count);
-        for (std::size_t k = 0; k < ids.size(); ++k)
-            for (int rank = 0; rank < count; ++rank) {
-                const bool met = rank == count - 1 && k < domainCount;
-                local[rank] = met ? meetings[i].target : functionsOf(ranks.At(rank))[k];
-                bump[rank] = bumpsOf(ranks.At(rank))[k];
-                sum[rank] += bump[rank];
-                weighted[rank] += ranks.OfProduct(rank, bump, local);
-            }
+        const Meeting& meeting = meetings[i];
+        BlendDerivative(
+            ids.size(), meeting.orders,
+            [&](std::size_t k, const KIVMarshOrders& at, KIVMathVector& local) {
+                local = k < domainCount && at == meeting.orders ? meeting.target : functionsOf(at)[k];
+                return 0;
+            },
+            [&](std::size_t k, const KIVMarshOrders& at) { return bumpsOf(at)[k]; }, values[i]);
         if (code != 0) return code;
-        for (int rank = 0; rank < count; ++rank)
-            blended[rank] = (weighted[rank] - ranks.OfProduct(rank, sum, blended)) / sum[0];
-        values[i] = blended.back();
     }
     return 0;
 }
