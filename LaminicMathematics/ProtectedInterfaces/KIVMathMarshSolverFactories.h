@@ -49,21 +49,18 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverFMM(const KIVSoftwareConf
 /// It splits space into overlapping boxes, solves each directly on one worker thread, and blends the local fits with C2
 /// weights. All three components are interpolated; a solve fails, with its code, as soon as one box does. Far from the
 /// constraints the result follows a coarse fit, or fades to 0 with a compact kernel or without the complement space.
-/// A derivative constraint is met as well as the local solves meet it where pinpoints fix the value and every lower
-/// derivative at its point too (within the merge distance), as in Hermite data, or where one box alone holds the point:
-/// the derivatives of the weights carry nothing there, and it is not measured. Elsewhere they enter the blend's, and
-/// the method cannot promise it, so each such constraint, pinpoint or linear, is measured on the result. With e the
-/// largest miss of a value pinpoint and R the distance from the centre of scaling to the farthest constraint point (or
-/// 1 / the frozen factor), a term of order k may miss by |coefficient| (1000 e R^-k + 1e-12 (|the derivative reached| +
-/// |its target| + R^(1 - k))); when one misses by more, the solve returns 100 with no result. Where pinpoints fix every
-/// lower derivative within 0.003 R of the point (a rescan, or positions in single precision, leaves Hermite data so),
-/// the local fits differ there a little, and the weights carry that into the blend: such a term may miss by
-/// |coefficient| 1e-3 T more, the direct solver's test of success. A pinpoint there, or a linear constraint whose
-/// members all lie at one such point, also passes when what the weights add to the local fits' derivatives is within
-/// |coefficient| 1e-3 T, since each local solve meets it by that test. T is the larger of the largest target of order k
-/// and the largest value target over R^k, targets being norms, without the identity or the pre-function, over the
-/// pinpoints and the members of linear constraints. Pinpoints of equal orders within the merge distance count as one,
-/// met in their mean, as the local solves fold them.
+/// A derivative constraint at a point that one box alone holds is met as well as that box's solve meets it. Where
+/// several boxes hold the point, the derivatives of the weights enter the blend's derivative, times what the local fits
+/// leave of the lower derivatives there, so each such constraint, pinpoint or equation of a linear one, is judged on
+/// the blend as the direct solver judges its equations: a term of order k may miss by |coefficient| (1e-3 T_k +
+/// 1e-12 (|the derivative reached| + |its target| + R^(1 - k))), or the solve returns 100 with no result. R is the
+/// distance from the centre of scaling to the farthest constraint point (or 1 / the frozen factor), and T_k the largest,
+/// over the orders j, of R^(j - k) times the largest target of order j among the constraints of the boxes that hold
+/// the point: pinpoints and members of linear constraints, their targets without the identity or the pre-function, a
+/// value counted by its distance from the mean of that box's values, so that a translation of the values changes
+/// nothing. Pinpoints of equal orders within the merge distance count as one, met in their mean, as the local solves
+/// fold them. Hermite data, whose values and slopes are pinned at the same points, pass with room to spare: there the
+/// weights add next to nothing. Value constraints are met by every local fit, and pass.
 /// A linear constraint is met exactly unless it shares a point with another one; an array in which the members of one
 /// constraint differ in total order is DROPPED, with a trace, and so are entries that were never set.
 ///

@@ -322,29 +322,33 @@ TEST(PartitionOfUnity, SolvesHermiteDataOfAScan) {
 
 TEST(PartitionOfUnity, SolvesHermiteDataWhoseValuesLieBesideTheSlopes) {
     // A value pinned near its slope's point, as a rescan or single precision leaves it, lets the local fits differ a
-    // little there, and the weights carry that into the blend: it is held to the direct solver's test of success, 1e-3
-    // of the largest target. A value a sample spacing away pins nothing of the slope, which is measured as a lone one.
+    // little there, and the weights carry that into the blend, which is held to the direct solver's test of success,
+    // 1e-3 of the largest target near the point. A value a sample spacing away pins little of the slope.
     const std::vector<Oriented> points = BumpySphere(600); // of radius about 1
+    using Codes = std::array<std::array<int, 3>, 2>; // for the three slopes, then the normal one, at orders 1 to 3
+    constexpr Codes kAll{}, kNone{{{100, 100, 100}, {100, 100, 100}}};
     const struct {
         const char* name;
         Sites sites;
-        int code;
+        Codes codes;
     } rows[] = {
-        {"1e-9 apart", SitesApart(points, 1e-9), 0},
-        {"1e-6 apart", SitesApart(points, 1e-6), 0},
-        {"1e-4 apart", SitesApart(points, 1e-4), 0},
-        {"1e-3 apart", SitesApart(points, 1e-3), 0},
-        {"in single precision", SitesInSinglePrecision(points), 0},
-        {"1e-2 apart", SitesApart(points, 1e-2), 100},
+        {"1e-9 apart", SitesApart(points, 1e-9), kAll},
+        {"1e-6 apart", SitesApart(points, 1e-6), kAll},
+        {"1e-4 apart", SitesApart(points, 1e-4), kAll},
+        {"1e-3 apart", SitesApart(points, 1e-3), kAll},
+        {"in single precision", SitesInSinglePrecision(points), kAll},
+        // The blend misses by 1.1 to 2.9 times the test, but meets the three slopes at order 3.
+        {"1e-2 apart", SitesApart(points, 1e-2), Codes{{{100, 100, 0}, {100, 100, 100}}}},
+        // 1.5 to 3.5 times the test.
         {"at other points",
          [] {
              Sites others;
              for (const auto& [point, normal] : BumpySphere(600, 0, 4)) others.push_back(point);
              return others;
          }(),
-         100},
+         kNone},
     };
-    for (const auto& [name, sites, code] : rows)
+    for (const auto& [name, sites, codes] : rows)
         for (const bool pinned : {true, false})
             for (int order = 1; order <= 3; ++order) {
                 SCOPED_TRACE(testing::Message()
@@ -353,7 +357,7 @@ TEST(PartitionOfUnity, SolvesHermiteDataWhoseValuesLieBesideTheSlopes) {
                     PartitionSolver(pinned ? HermitePinpoints(points, sites) : HermiteValues(points, sites));
                 if (!pinned) solver->Load(NormalSlopes(points).Get());
                 const int solved = solver->SolveTI(order, 1e-9);
-                EXPECT_EQ(solved, code);
+                EXPECT_EQ(solved, codes[pinned ? 0 : 1][order - 1]);
                 if (solved != 0) {
                     EXPECT_EQ(solver->GetResult(), nullptr);
                     continue;
@@ -411,39 +415,254 @@ TEST(PartitionOfUnity, MeetsFoldedSlopesInTheirMean) {
         }
 }
 
-TEST(PartitionOfUnity, RefusesDerivativesThatTheBlendMisses) {
-    // Each sub-function meets these, but the blend's derivative also carries the weights' derivatives times the
-    // sub-functions, which vanishes only where the values are pinned or a single domain reaches.
-    const KIVMathPoint c(0.2, 0.9, 0.5), d(0.8, 0.1, 0.4); // where domains overlap
-    const KIVMathVector step(0.1, -0.2, 0.3), dx(1, 0, 0), dy(0, 1, 0), weights[] = {{1, 2, 0}, {0, -1, 1}};
-    const auto scalar = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(1));
-    scalar->SetConstraint(0, Pinpoints({{c, dy + step, 0, 1, 0}, {d, dy, 0, 1, 0}}).Detach(), weights, 1);
+/// Data of a field carried in x: pinpoints, and the normal slopes of some points as linear constraints.
+struct FieldData {
+    std::vector<KIVMathMarshPinpointConstraint> pins;
+    std::vector<Oriented> normals;
+};
+
+/// The direct solver's test of success over a whole cloud: for order k, 1e-3 of the largest over the orders j of
+/// R^(j - k) times the largest target of order j, the values counted from their mean. Any part of the cloud allows
+/// at most this, a value being at most twice as far from the mean of a part as from the whole cloud's.
+class WholeCloudTest {
+public:
+    explicit WholeCloudTest(std::span<const KIVMathMarshPinpointConstraint> pins) {
+        KIVMathBox box;
+        for (const auto& pin : pins) box.AddInside(pin.PntConverted());
+        for (const auto& pin : pins) _r = std::max(_r, pin.PntConverted().DistanceTo(box.GetCenter()));
+        KIVMathVector mean;
+        int values = 0;
+        for (const auto& pin : pins)
+            if (pin.Orders().Total() == 0) {
+                mean += pin.Value() - pin.IdentityValue();
+                ++values;
+            }
+        if (values > 0) mean /= values;
+        for (const auto& pin : pins) {
+            const KIVMathVector target = pin.Value() - pin.IdentityValue();
+            double& slot = _largest[pin.Orders().Total()];
+            slot = std::max(slot, pin.Orders().Total() == 0 ? 2 * (target - mean).Norm() : target.Norm());
+        }
+    }
+
+    /// What a term of order k may miss by, with the share of rounding.
+    double operator()(int k, const KIVMathVector& reached, const KIVMathVector& target) const {
+        double largest = 0;
+        for (int j = 0; j < std::ssize(_largest); ++j) largest = std::max(largest, std::pow(_r, j - k) * _largest[j]);
+        return 1e-3 * largest + 1e-12 * (reached.Norm() + target.Norm() + std::pow(_r, 1 - k));
+    }
+
+private:
+    double _r = 0;
+    std::array<double, 10> _largest{};
+};
+
+/// The gradient of the field carried in x.
+KIVMathVector Gradient(const KIVMathMarshFunction* f, const KIVMathPoint& p) {
+    return {ValueAt(f, p, {1, 0, 0}).x, ValueAt(f, p, {0, 1, 0}).x, ValueAt(f, p, {0, 0, 1}).x};
+}
+
+/// The largest miss of a derivative constraint of the data, as a share of what the whole cloud's test allows it.
+double WorstShareOfTheTest(const KIVMathMarshFunction* f, const FieldData& data) {
+    std::vector<KIVMathMarshPinpointConstraint> all = data.pins;
+    for (const auto& [point, normal] : data.normals) all.emplace_back(point, normal, 1, 0, 0); // a member's size
+    const WholeCloudTest test(all);
+    double worst = 0;
+    for (const auto& pin : data.pins) {
+        if (pin.Orders().Total() == 0) continue;
+        const KIVMathVector reached = ValueAt(f, pin.PntConverted(), pin.Orders()),
+                            target = pin.Value() - pin.IdentityValue();
+        worst = Worst(worst, (reached - target).Norm() / test(pin.Orders().Total(), reached, target));
+    }
+    for (const auto& [point, normal] : data.normals) {
+        const KIVMathVector gradient = Gradient(f, point);
+        const double coefficients = std::abs(normal.x) + std::abs(normal.y) + std::abs(normal.z);
+        worst = Worst(worst,
+                      std::abs(gradient.Dot(normal) - normal.Dot(normal)) / (coefficients * test(1, gradient, normal)));
+    }
+    return worst;
+}
+
+/// Hermite data of the field carried in x with its second derivatives: the value 0 at each site (or at the point),
+/// the three slopes of the normal unless left out, and the six second derivatives that `hessian` gives.
+template <class Hessian>
+FieldData WithSecondDerivatives(const std::vector<Oriented>& points, Hessian hessian, bool slopes = true,
+                                const Sites& sites = {}) {
+    FieldData data;
+    constexpr int kPairs[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+    for (int i = 0; i < std::ssize(points); ++i) {
+        const auto& [point, normal] = points[i];
+        const KIVMathPoint site = sites.empty() ? point : sites[i];
+        data.pins.emplace_back(site, site);
+        for (int axis = 0; slopes && axis < 3; ++axis) {
+            KIVMathVector slope;
+            slope[axis] = 1;
+            slope.x += normal[axis];
+            data.pins.emplace_back(point, slope, axis == 0, axis == 1, axis == 2);
+        }
+        const KIVMath3x3Matrix h = hessian(point, normal);
+        for (const auto& [a, b] : kPairs) {
+            int orders[3] = {};
+            ++orders[a];
+            ++orders[b];
+            data.pins.emplace_back(point, KIVMathVector(h.GetCoef(a, b), 0, 0), orders[0], orders[1], orders[2]);
+        }
+    }
+    return data;
+}
+
+/// Near-Hermite data: the values of all points, moved by `shift` along x, with the slope along x at the first
+/// `count` points, whose values lie `apart` beside them. The slope of the point `steep`, if any, is 1000 times steeper.
+FieldData SlopesAlongX(const std::vector<Oriented>& points, int count, double apart, double shift, int steep = -1) {
+    FieldData data;
+    const Sites sites = SitesApart(points, apart);
+    for (int i = 0; i < std::ssize(points); ++i) {
+        const auto& [point, normal] = points[i];
+        const KIVMathPoint site = i < count ? sites[i] : point;
+        data.pins.emplace_back(site, site + KIVMathVector(shift, 0, 0));
+        if (i < count)
+            data.pins.emplace_back(point, KIVMathVector(1 + normal.x * (i == steep ? 1000 : 1), 0, 0), 1, 0, 0);
+    }
+    return data;
+}
+
+/// Near-Hermite data with the normal slopes of the first `count` points as linear constraints, their values `apart`
+/// beside them.
+FieldData NormalsBeside(const std::vector<Oriented>& points, int count, double apart) {
+    FieldData data;
+    const Sites sites = SitesApart(points, apart);
+    for (int i = 0; i < std::ssize(points); ++i) {
+        const KIVMathPoint site = i < count ? sites[i] : points[i].point;
+        data.pins.emplace_back(site, site);
+        if (i < count) data.normals.push_back(points[i]);
+    }
+    return data;
+}
+
+std::vector<Oriented> UnitSphere(int count) {
+    Random random(5);
+    std::vector<Oriented> points;
+    while (std::ssize(points) < count) {
+        const KIVMathVector u = random.Vector(-1, 1);
+        if (u.Norm() > 0.1 && u.Norm() < 1) points.push_back({KIVMathPoint(u / u.Norm()), u / u.Norm()});
+    }
+    return points;
+}
+
+TEST(PartitionOfUnity, JudgesTheBlendByTheDirectSolversTestAtEachConstraint) {
+    // Where several domains hold a point, the weights' derivatives enter the blend's, times what the local fits leave
+    // of the lower derivatives there. Where those are pinned at the point, this is next to nothing; elsewhere the blend
+    // is held to the direct solver's test, 1e-3 of the largest target near the point in the constraint's units. A
+    // refused row gives the blend's worst miss in that test's shares, as measured when the check was written.
+    const std::vector<Oriented> sphere = UnitSphere(1000), bumpy = BumpySphere(2000);
+    std::vector<Oriented> plane;
+    for (const KIVMathPoint& p : RandomCube(500, 9, -1, 1)) plane.push_back({{p.x, p.y, 0}, {0, 0, 1}});
+    const auto tangent = [](const KIVMathPoint&, const KIVMathVector& n) { // of |p| - 1 on the unit sphere
+        return KIVMath3x3Matrix() - KIVMath3x3Matrix::Outer(n, n);
+    };
+    const auto flat = [](const KIVMathPoint&, const KIVMathVector&) { return KIVMath3x3Matrix::Zero(); };
+    Random random(11);
+    const auto noise = [&](const KIVMathPoint&, const KIVMathVector&) {
+        KIVMath3x3Matrix h = KIVMath3x3Matrix::Zero();
+        for (int a = 0; a < 3; ++a)
+            for (int b = a; b < 3; ++b) {
+                h.SetCoef(a, b, random.Uniform(-1, 1));
+                h.SetCoef(b, a, h.GetCoef(a, b));
+            }
+        return h;
+    };
     const struct {
         const char* name;
-        std::function<void(KIVMathMarshSolver&)> load;
-    } cases[] = {
-        {"slopes",
-         [&](auto& s) {
-             s.Load(Difference({c, dx, 1, 0, 0}, {d, dx + step, 1, 0, 0}).Get());
-         }},
-        {"second derivatives",
-         [&](auto& s) {
-             s.Load(Difference({c, KIVMathVector(), 2, 0, 0}, {d, step, 2, 0, 0}).Get());
-         }},
-        {"scalar slopes", [&](auto& s) { s.Load(scalar.Get()); }},
-        {"a slope alone",
-         [&](auto& s) {
-             s.Load(Pinpoints({{c, dy + step, 0, 1, 0}}).Get());
-         }},
+        std::function<FieldData()> data;
+        int order;
+        int code;
+    } rows[] = {
+        {"second derivatives of a sphere", [&] { return WithSecondDerivatives(sphere, tangent); }, 2, 0},
+        {"the same at order 3", [&] { return WithSecondDerivatives(sphere, tangent); }, 3, 0},
+        {"second derivatives at random", [&] { return WithSecondDerivatives(sphere, noise); }, 3, 0},
+        // 1.8 and 1,900 times the test: the slopes, left free, differ from one local fit to the next.
+        {"values and second derivatives of a sphere", [&] { return WithSecondDerivatives(sphere, tangent, false); }, 2,
+         100},
+        {"the same at order 3", [&] { return WithSecondDerivatives(sphere, tangent, false); }, 3, 100},
+        // 500 times the test.
+        {"values and second derivatives at random", [&] { return WithSecondDerivatives(sphere, noise, false); }, 3,
+         100},
+        {"flat second derivatives 1e-4 R beside their values",
+         [&] { return WithSecondDerivatives(plane, flat, true, SitesApart(plane, 1.4e-4)); }, 3, 0},
+        // 1.1 times the test, whatever the translation.
+        {"slopes 2.9e-3 R beside their values", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 0); }, 2, 100},
+        {"the same, all values moved by 10 R", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 10); }, 2, 100},
+        {"the same, all values moved by 100 R", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 100); }, 2, 100},
+        {"the same, all values moved by 1000 R", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 1000); }, 2, 100},
+        // 1.1 times the test away from the steep slope, which sets the test only where its own domains are.
+        {"the same, one slope 1000 times steeper", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 0, 3); }, 2, 100},
+        {"normal slopes 2.99e-3 R beside their values", [&] { return NormalsBeside(bumpy, 200, 2.99e-3); }, 2, 0},
+        {"normal slopes 3.01e-3 R beside their values", [&] { return NormalsBeside(bumpy, 200, 3.01e-3); }, 2, 0},
     };
-    for (const auto& each : cases)
-        for (const int order : {2, 3}) {
-            SCOPED_TRACE(testing::Message() << each.name << ", order " << order);
-            const Solver solver = PartitionSolver(Pinpoints(RandomCube(1500), Waves));
-            each.load(*solver);
-            EXPECT_EQ(solver->SolveTI(order, 1e-9), 100);
-            EXPECT_FALSE(solver->IsDone());
+    for (const auto& [name, make, order, code] : rows) {
+        SCOPED_TRACE(testing::Message() << name << ", order " << order);
+        const FieldData data = make();
+        const Solver solver = PartitionSolver(Pinpoints(data.pins));
+        if (!data.normals.empty()) solver->Load(NormalSlopes(data.normals).Get());
+        const int solved = solver->SolveTI(order, 1e-9);
+        EXPECT_EQ(solved, code);
+        if (solved == 0) {
+            EXPECT_LE(WorstShareOfTheTest(solver->GetResult(), data), 1);
+        } else {
             EXPECT_EQ(solver->GetResult(), nullptr);
+        }
+    }
+}
+
+TEST(PartitionOfUnity, MeetsConstraintsAcrossDomainsByTheDirectSolversTest) {
+    // Each sub-function meets these, but the blend's derivative also carries the weights' derivatives times the
+    // sub-functions. Here that stays within the direct solver's test; where it does not, the solve returns 100 (see
+    // JudgesTheBlendByTheDirectSolversTestAtEachConstraint).
+    const KIVMathPoint c(0.2, 0.9, 0.5), d(0.8, 0.1, 0.4); // where domains overlap
+    const KIVMathVector step(0.1, -0.2, 0.3), dx(1, 0, 0), dy(0, 1, 0), weights[] = {{1, 2, 0}, {0, -1, 1}};
+    const Points cube = RandomCube(1500);
+    using Pin = KIVMathMarshPinpointConstraint;
+    const struct {
+        const char* name;
+        std::vector<Pin> members;
+        int kind; ///< 0 a difference of the members, 1 the scalar equation of the weights, 2 a pinpoint
+    } cases[] = {
+        {"slopes", {{c, dx, 1, 0, 0}, {d, dx + step, 1, 0, 0}}, 0},
+        {"second derivatives", {{c, KIVMathVector(), 2, 0, 0}, {d, step, 2, 0, 0}}, 0},
+        {"scalar slopes", {{c, dy + step, 0, 1, 0}, {d, dy, 0, 1, 0}}, 1},
+        {"a slope alone", {{c, dy + step, 0, 1, 0}}, 2},
+    };
+    for (const auto& [name, members, kind] : cases)
+        for (const int order : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << name << ", order " << order);
+            const PinpointArray values = Pinpoints(cube, Waves);
+            const Solver solver = PartitionSolver(values);
+            if (kind == 0) solver->Load(Difference(members[0], members[1]).Get());
+            if (kind == 1) {
+                const auto scalar = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(1));
+                scalar->SetConstraint(0, Pinpoints(members).Detach(), weights, 1);
+                solver->Load(scalar.Get());
+            }
+            if (kind == 2) solver->Load(Pinpoints(members).Get());
+            ASSERT_EQ(solver->SolveTI(order, 1e-9), 0);
+
+            std::vector<Pin> all = members;
+            for (const KIVMathPoint& p : cube) all.emplace_back(p, p + Waves(p));
+            const WholeCloudTest test(all);
+            const auto miss = [&](const Pin& member) {
+                return ValueAt(solver->GetResult(), member.PntConverted(), member.Orders()) -
+                       (member.Value() - member.IdentityValue());
+            };
+            const int k = members[0].Orders().Total();
+            const KIVMathVector none;
+            if (kind == 0) {
+                EXPECT_LE((miss(members[1]) - miss(members[0])).Norm(), 2 * test(k, none, step));
+            } else if (kind == 1) {
+                EXPECT_LE(std::abs(weights[0].Dot(miss(members[0])) + weights[1].Dot(miss(members[1]))),
+                          (weights[0].Norm() + weights[1].Norm()) * test(k, none, step));
+            } else {
+                EXPECT_LE(miss(members[0]).Norm(), test(k, none, step));
+            }
         }
 }
 

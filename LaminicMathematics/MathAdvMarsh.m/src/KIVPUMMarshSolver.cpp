@@ -109,6 +109,7 @@ void KIVPUMMarshSolver::ForgetSolve() {
     DropOwnPinpoints();
     _result = {};
     _subSolvers.clear();
+    _localFits.clear();
     _problemIds.clear();
     _repartition = {};
     _geometry = {};

@@ -15,11 +15,9 @@ namespace {
 using Pinpoint = KIVMathMarshPinpointConstraint;
 using Pinpoints = KIVIMathMarshPPCArray;
 
-constexpr double kMinMergeDistance = 1e-12; // scaled, as the sub-solvers take it
-constexpr double kSlack = 1e3;              // a derivative of order k may miss by this times what values miss, over R^k
+constexpr double kMinMergeDistance = 1e-12; // of R: closer points of the cloud differ by rounding alone
+constexpr double kSuccess = 1e-3;           // of the largest target near the constraint: the direct solver's test
 constexpr double kRounding = 1e-12;         // of the size of the terms: what evaluating a derivative alone may cost
-constexpr double kNearby = 3e-3; // of R: a rescan or single precision leaves a value nearer its point, a sample farther
-constexpr double kSuccess = 1e-3; // of the largest target: the direct solver's test of success
 constexpr int kHighestTotalOrder = 3 * Pinpoint::kMaxOrder;
 
 /// Indices of points by the cubic cells of a grid laid from a centre, within a few units of the points. Each cell
@@ -78,20 +76,25 @@ public:
         KIVMarshOrders orders;
         KIVMathVector target; ///< asked of the fitted function alone, without the identity
         int count = 1;
+        bool alone = true; ///< no pinpoint of the solve's own joins it in a local solve
     };
 
     /// `distance` is in the caller's units. The cells are laid from the centre, within a few units of the points.
-    Folds(std::span<const KIVRef<Pinpoints>> arrays, const KIVMathPoint& centre, double distance)
+    /// `own` are the pinpoints that the solve added.
+    Folds(std::span<const KIVRef<Pinpoints>> arrays, std::span<const KIVRef<Pinpoints>> own, const KIVMathPoint& centre,
+          double distance)
         : _cells(centre, distance), _distance(distance) {
         for (const KIVRef<Pinpoints>& array : arrays)
             for (int i = 0; i < array->GetNbConstraints(); ++i)
                 if (const Pinpoint* constraint = array->GetConstraint(i)) Add(*constraint);
+        for (const KIVRef<Pinpoints>& array : own)
+            for (int i = 0; i < array->GetNbConstraints(); ++i)
+                if (const Pinpoint* constraint = array->GetConstraint(i))
+                    if (const int twin = Find(constraint->PntConverted(), constraint->Orders()); twin >= 0)
+                        _folds[twin].alone = false;
     }
 
     const std::vector<Fold>& All() const { return _folds; }
-
-    /// Whether a pinpoint of these orders lies within the merge distance of the point.
-    bool Holds(const KIVMathPoint& point, const KIVMarshOrders& orders) const { return Find(point, orders) >= 0; }
 
 private:
     void Add(const Pinpoint& constraint) {
@@ -124,123 +127,125 @@ private:
     double _distance;
 };
 
-/// The folds of each orders, found by distance.
-class Neighbourhood {
+using PerOrder = std::array<double, kHighestTotalOrder + 1>;
+
+/// Per domain and total order k, the direct solver's measure of its targets in the units of that order: T_k, the
+/// largest over the orders j of R^(j - k) times the largest target of order j among the constraints of the domain.
+/// A value counts by its distance from the mean of the domain's values, so that a translation leaves T unchanged.
+class Yardsticks {
 public:
-    Neighbourhood(const Folds& folds, const KIVMathPoint& centre, double distance)
-        : _folds(folds), _distance(distance) {
-        for (int i = 0; i < std::ssize(folds.All()); ++i) {
-            const Folds::Fold& fold = folds.All()[i];
-            _byOrders.try_emplace(Key(fold.orders), centre, distance).first->second.Add(fold.point, i);
-        }
+    /// `given` are the caller's pinpoint arrays, numbered as in the repartition; `scale` is 1 / R, or 0 when the
+    /// constraints lie at one point, and then an order is measured by its own targets alone.
+    Yardsticks(const KIVPUMMarshGeometry& geometry, const KIVPUMMarshRepartition& repartition,
+               std::span<const KIVRef<Pinpoints>> given, const KIVMathMarshLoads& loads, double scale)
+        : _byDomain(geometry.idComplement()) {
+        std::vector<Tally> tallies(_byDomain.size());
+        const auto forEachTarget = [&](auto visit) {
+            for (int id = 0; id < std::ssize(tallies); ++id)
+                for (const KIVMarshConstraintReference& reference : repartition.pinpoints[id])
+                    if (reference.array <= std::ssize(given))
+                        if (const Pinpoint* constraint = given[reference.array - 1]->GetConstraint(reference.index))
+                            visit(tallies[id], *constraint);
+            const auto visitMembers = [&](const auto& arrays) {
+                for (const auto& array : arrays)
+                    for (int i = 0; i < array->GetNbConstraints(); ++i)
+                        if (const Pinpoints* members = array->GetMembers(i))
+                            for (const int id : geometry.ProblemsContaining(*members))
+                                for (int k = 0; k < members->GetNbConstraints(); ++k)
+                                    if (const Pinpoint* member = members->GetConstraint(k)) visit(tallies[id], *member);
+            };
+            visitMembers(loads.linearXYZ);
+            visitMembers(loads.linearScalar);
+        };
+        forEachTarget([](Tally& tally, const Pinpoint& constraint) {
+            if (!constraint.Orders().IsWithin(Pinpoint::kMaxOrder)) return;
+            const int order = constraint.Orders().Total();
+            const KIVMathVector target = constraint.Value() - constraint.IdentityValue();
+            if (order == 0) {
+                tally.valueSum += target;
+                ++tally.valueCount;
+            } else {
+                tally.largest[order] = std::max(tally.largest[order], target.Norm());
+            }
+        });
+        for (Tally& tally : tallies)
+            if (tally.valueCount > 0) tally.valueSum /= tally.valueCount; // now the mean
+        forEachTarget([](Tally& tally, const Pinpoint& constraint) {
+            if (constraint.Orders() != KIVMarshOrders{}) return;
+            const KIVMathVector target = constraint.Value() - constraint.IdentityValue();
+            tally.largest[0] = std::max(tally.largest[0], (target - tally.valueSum).Norm());
+        });
+
+        for (std::size_t id = 0; id < tallies.size(); ++id)
+            for (int k = 1; k <= kHighestTotalOrder; ++k)
+                for (int j = 0; j <= kHighestTotalOrder; ++j)
+                    if (j == k || scale > 0) // R^(j - k) = scale^(k - j)
+                        _byDomain[id][k] = std::max(_byDomain[id][k], std::pow(scale, k - j) * tallies[id].largest[j]);
     }
 
-    /// Whether a fold of these orders lies within the distance of the point.
-    bool Holds(const KIVMathPoint& point, const KIVMarshOrders& orders) const {
-        const auto cells = _byOrders.find(Key(orders));
-        return cells != _byOrders.end() && !cells->second.ForEachAround(point, [&](int index) {
-            return !(_folds.All()[index].point.DistanceTo(point) <= _distance);
-        });
+    /// T_k at a point that these domains hold: the largest of theirs.
+    double At(std::span<const int> ids, int order) const {
+        double largest = 0;
+        for (const int id : ids) largest = std::max(largest, _byDomain[id][order]);
+        return largest;
     }
 
 private:
-    static std::array<int, 3> Key(const KIVMarshOrders& orders) { return {orders.x, orders.y, orders.z}; }
+    struct Tally {
+        KIVMathVector valueSum;
+        int valueCount = 0;
+        PerOrder largest{};
+    };
 
-    const Folds& _folds;
-    std::map<std::array<int, 3>, CellIndex> _byOrders;
-    double _distance;
+    std::vector<PerOrder> _byDomain;
 };
 
-/// Per total order, the largest target of the caller's constraints, pinpoints and members, without the identity.
-std::array<double, kHighestTotalOrder + 1> LargestTargets(std::span<const KIVRef<Pinpoints>> given,
-                                                          const KIVMathMarshLoads& loads) {
-    std::array<double, kHighestTotalOrder + 1> largest{};
-    const auto visit = [&](const Pinpoints& array) {
-        for (int i = 0; i < array.GetNbConstraints(); ++i)
-            if (const Pinpoint* constraint = array.GetConstraint(i);
-                constraint && constraint->Orders().IsWithin(Pinpoint::kMaxOrder)) {
-                double& slot = largest[constraint->Orders().Total()];
-                slot = std::max(slot, (constraint->Value() - constraint->IdentityValue()).Norm());
-            }
-    };
-    for (const KIVRef<Pinpoints>& array : given) visit(*array);
-    const auto visitMembers = [&](const auto& arrays) {
-        for (const auto& array : arrays)
-            for (int i = 0; i < array->GetNbConstraints(); ++i)
-                if (const Pinpoints* members = array->GetMembers(i)) visit(*members);
-    };
-    visitMembers(loads.linearXYZ);
-    visitMembers(loads.linearScalar);
-    return largest;
-}
-
-/// The lower derivatives that the weights' derivatives multiply in a derivative of the blend (Leibniz's rule).
-template <class Visit>
-bool AllLowerOrders(const KIVMarshOrders& orders, Visit visit) {
-    for (int x = 0; x <= orders.x; ++x)
-        for (int y = 0; y <= orders.y; ++y)
-            for (int z = 0; z <= orders.z; ++z)
-                if (KIVMarshOrders{x, y, z} != orders && !visit(KIVMarshOrders{x, y, z})) return false;
-    return true;
-}
-
-bool IsDerivative(const Pinpoints& members) {
-    for (int k = 0; k < members.GetNbConstraints(); ++k)
-        if (const Pinpoint* member = members.GetConstraint(k)) return member->Orders().Total() > 0; // one order for all
-    return false;
-}
-
-/// Measures the fitted function F against derivative constraints; values pass.
+/// Measures the fitted function F = sum of w_k f_k against the caller's derivative constraints; values pass.
 ///
-/// A derivative of the blend F = sum of w_k f_k is the sum of w_k times that of f_k, which each local solve meets,
-/// and of terms in the derivatives of the weights times lower derivatives of the f_k. These sum to 0 wherever the f_k
-/// agree on those lower derivatives, as they do where the constraints pin them, and vanish where one domain alone
-/// holds the point. Elsewhere the miss is measured, and allowed what the values miss, scaled for the order. Where the
-/// lower derivatives are pinned near the point, the f_k agree on them there up to a small and real difference, which
-/// the weights carry into the blend: those constraints are allowed the direct solver's test of success on top, and a
-/// pinpoint among them, or a linear constraint at one such point, passes when what the weights add is within that
-/// test alone.
+/// Where one domain alone holds the point, F is its local fit there, which its solve made meet the constraint. Where
+/// several do, the derivatives of the weights enter F's derivative, times the lower derivatives of the local fits, and
+/// F is held to the direct solver's test: a term of order k may miss by |coefficient| (1e-3 T_k + 1e-12 of its size).
+/// F's miss is what the weights add, which BlendMeeting gives from the lower derivatives alone, plus the weighted
+/// misses of the local fits, each within its solve's residual. Only where that bound does not pass is F evaluated.
 class Gauge {
 public:
-    using Largest = std::array<double, kHighestTotalOrder + 1>;
+    /// `scale` is 1 / R, or 0. `fits` holds, per problem, the residual of its solve in its frame and the scale of
+    /// that frame: a miss of order k in the caller's units is at most residual x scale^k per component.
+    Gauge(const KIVMathMarshFunction& result, const KIVPUMMarshGeometry& geometry, const Yardsticks& yardsticks,
+          std::span<const KIVPUMMarshSolver::LocalFit> fits, double scale)
+        : _result(result), _geometry(geometry), _yardsticks(yardsticks), _fits(fits), _scale(scale) {}
 
-    /// `scale` maps the farthest constraint point to distance 1, as the sub-solvers' frames do; it may be 0. `near`
-    /// finds the pins near a point, and `largest` holds the largest target of each order.
-    Gauge(const KIVMathMarshFunction& result, const KIVPUMMarshGeometry& geometry, const Folds& folds,
-          const Neighbourhood& near, const Largest& largest, double scale)
-        : _result(result), _geometry(geometry), _folds(folds), _near(near), _largest(largest), _scale(scale) {}
-
-    /// Whether F meets folds that share one point.
+    /// Whether F meets the folds that share one point.
     bool Meets(std::span<const Folds::Fold> run) const {
         const KIVMathPoint& point = run.front().point;
-        const auto isDerivative = [](const Folds::Fold& fold) { return fold.orders.Total() > 0; };
-        if (std::none_of(run.begin(), run.end(), isDerivative) || _geometry.ProblemsContaining(point).size() <= 1)
-            return true;
-        // The folds of a point ask for the same lower orders, a value mostly: each is looked up once.
-        std::vector<std::pair<KIVMarshOrders, bool>> pinned, near;
-        const auto holds = [&](auto& known, const auto& pins, const KIVMarshOrders& lower) {
-            for (const auto& [orders, held] : known)
-                if (orders == lower) return held;
-            return known.emplace_back(lower, pins.Holds(point, lower)).second;
-        };
-        std::vector<const Folds::Fold*> nearlyPinned;
-        for (const Folds::Fold& fold : run) {
-            if (!isDerivative(fold) ||
-                AllLowerOrders(fold.orders, [&](const auto& lower) { return holds(pinned, _folds, lower); }))
-                continue;
-            if (fold.orders.IsWithin(Pinpoint::kMaxOrder) &&
-                AllLowerOrders(fold.orders, [&](const auto& lower) { return holds(near, _near, lower); })) {
-                nearlyPinned.push_back(&fold);
-            } else if (!Meets(fold)) {
-                return false;
-            }
+        std::vector<const Folds::Fold*> derivatives;
+        for (const Folds::Fold& fold : run)
+            if (fold.orders.Total() > 0) derivatives.push_back(&fold);
+        if (derivatives.empty()) return true;
+        const std::vector<int> ids = _geometry.ProblemsContaining(point);
+        if (ids.size() <= 1) return true;
+
+        std::vector<KIVPUMMarshGeometry::Meeting> meetings;
+        for (const Folds::Fold* fold : derivatives) meetings.push_back({fold->orders, fold->target});
+        std::vector<KIVMathVector> blended(meetings.size());
+        const bool isBlended = _geometry.BlendMeeting(point, meetings, blended) == 0;
+        for (std::size_t i = 0; i < derivatives.size(); ++i) {
+            const Folds::Fold& fold = *derivatives[i];
+            const int order = fold.orders.Total();
+            // A local solve meets the mean of what it folds, which is the target where the caller's pin is alone.
+            const bool bounded = isBlended && fold.count == 1 && fold.alone &&
+                                 (blended[i] - fold.target).Norm() + kComponents * LocalMiss(ids, order) <=
+                                     Allowance(ids, order, 0, fold.target);
+            if (bounded) continue;
+            const std::optional<Deviation> deviation = Measure(point, fold.orders, fold.target, ids);
+            if (!deviation || !(deviation->error.Norm() <= deviation->allowance)) return false; // NaN fails
         }
-        return nearlyPinned.empty() || MeetsNear(nearlyPinned);
+        return true;
     }
 
     bool Meets(const KIVIMathMarshLXYZCArray& array, int index) const {
         const KIVMathMxNMatrix* coefficients = array.GetCoefficients(index);
-        return MeetsLinear(array.GetMembers(index), coefficients ? coefficients->GetNbRows() : 0,
+        return MeetsLinear(array.GetMembers(index), coefficients ? coefficients->GetNbRows() : 0, kComponents,
                            [&](int row, int k) { return coefficients->GetCoef(row, k); });
     }
 
@@ -248,31 +253,12 @@ public:
         const KIVMathVector* coefficients = array.GetCoefficients(index);
         const Pinpoints* members = array.GetMembers(index);
         const int count = members ? members->GetNbConstraints() : 0;
-        return MeetsLinear(members, array.GetNbEquations(index),
+        return MeetsLinear(members, array.GetNbEquations(index), 1,
                            [&](int equation, int k) { return coefficients[equation * count + k]; });
     }
 
 private:
-    bool Meets(const Folds::Fold& fold) const {
-        const std::optional<Deviation> deviation = Measure(fold.point, fold.orders, fold.target);
-        return deviation && deviation->error.Norm() <= deviation->allowance; // false when not finite
-    }
-
-    /// The local solves meet a pinpoint by the direct solver's test, and what the weights add to their blend, which
-    /// needs no derivative of the local functions of the pinpoint's own orders, passes if it is as small. Otherwise
-    /// the whole miss is measured.
-    bool MeetsNear(const std::vector<const Folds::Fold*>& near) const {
-        std::vector<KIVPUMMarshGeometry::Meeting> meetings;
-        for (const Folds::Fold* fold : near) meetings.push_back({fold->orders, fold->target});
-        std::vector<KIVMathVector> blended(near.size());
-        const bool isBlended = _geometry.BlendMeeting(near.front()->point, meetings, blended) == 0;
-        for (std::size_t i = 0; i < near.size(); ++i) {
-            const Folds::Fold& fold = *near[i];
-            const double added = (blended[i] - fold.target).Norm();
-            if (!(isBlended && added <= kSuccess * LargestTarget(fold.orders.Total())) && !Meets(fold)) return false;
-        }
-        return true;
-    }
+    static inline const double kComponents = std::sqrt(3.0); // a vector within e in each component is within this e
 
     /// How far F is from what one equation asks, and by how much it may be.
     struct Deviation {
@@ -289,118 +275,115 @@ private:
         }
     };
 
-    bool NeedsNoWeights(const KIVMathPoint& point, const KIVMarshOrders& orders) const {
-        return _geometry.ProblemsContaining(point).size() <= 1 ||
-               AllLowerOrders(orders, [&](const KIVMarshOrders& lower) { return _folds.Holds(point, lower); });
+    /// What a term of this order may miss by, near a point that these domains hold. A derivative of order k of a
+    /// deformation that turns by its own size across the scaled width is about R^(1 - k), which bounds the size of the
+    /// terms from below.
+    double Allowance(std::span<const int> ids, int order, double reached, const KIVMathVector& target) const {
+        const double size = reached + target.Norm() + std::pow(_scale, order - 1);
+        return kSuccess * _yardsticks.At(ids, order) + kRounding * size;
     }
 
-    bool HasLowerOrdersNear(const KIVMathPoint& point, const KIVMarshOrders& orders) const {
-        return orders.IsWithin(Pinpoint::kMaxOrder) &&
-               AllLowerOrders(orders, [&](const KIVMarshOrders& lower) { return _near.Holds(point, lower); });
+    /// The largest miss of a local fit of these domains at a constraint of this order, per component.
+    double LocalMiss(std::span<const int> ids, int order) const {
+        double largest = 0;
+        for (const int id : ids) {
+            const KIVPUMMarshSolver::LocalFit fit =
+                id < std::ssize(_fits) ? _fits[id] : KIVPUMMarshSolver::LocalFit{}; // never solved: unbounded
+            largest = std::max(largest, fit.residual * std::pow(fit.scale, order));
+        }
+        return largest;
     }
 
-    /// The direct solver compares each equation with its largest target, in its scaled frame: for order k, in the
-    /// caller's units, the larger of the largest target of order k and the largest value target over R^k.
-    double LargestTarget(int order) const { return std::max(_largest[order], _largest[0] * std::pow(_scale, order)); }
-
-    /// Nothing when F cannot be evaluated there. A derivative of order k of a deformation that turns by its own size
-    /// across the scaled width is about scale^(k - 1), which bounds the size of the terms from below.
+    /// Nothing when F cannot be evaluated there.
     std::optional<Deviation> Measure(const KIVMathPoint& point, const KIVMarshOrders& orders,
-                                     const KIVMathVector& target) const {
+                                     const KIVMathVector& target, std::span<const int> ids) const {
         KIVMathVector reached;
         if (kiv::EvaluateAt(_result, point.AsVector(), orders, reached) != 0) return std::nullopt;
-        const int order = orders.Total();
-        const double size = reached.Norm() + target.Norm() + std::pow(_scale, order - 1);
-        const double success = HasLowerOrdersNear(point, orders) ? kSuccess * LargestTarget(order) : 0;
-        return Deviation{reached - target,
-                         kSlack * ValueAccuracy() * std::pow(_scale, order) + kRounding * size + success};
-    }
-
-    /// The largest miss of a value constraint, measured once; NaN when F cannot be evaluated at one.
-    double ValueAccuracy() const {
-        if (_valueAccuracy) return *_valueAccuracy;
-        double largest = 0;
-        for (const Folds::Fold& fold : _folds.All()) {
-            KIVMathVector reached;
-            if (fold.orders.Total() != 0) continue;
-            if (_result.Evaluate(fold.point, reached) != 0) return *(_valueAccuracy = kNaN);
-            largest = std::max(largest, (reached - fold.target).Norm());
-        }
-        return *(_valueAccuracy = largest);
+        return Deviation{reached - target, Allowance(ids, orders.Total(), reached.Norm(), target)};
     }
 
     /// Whether each equation, the sum over the members of coefficient(equation, member) times the member's deviation,
-    /// is met. Equations on values pass.
+    /// is met. Equations on values pass; the members of one constraint share one order. `components` bounds the norm
+    /// of an equation's error by its largest component.
     template <class Coefficient>
-    bool MeetsLinear(const Pinpoints* members, int equations, Coefficient coefficient) const {
-        if (!members || !IsDerivative(*members) || NeedsNoWeights(*members)) return true;
-        if (const auto added = AddedByWeights(*members); added && MeetsEquations(*added, equations, coefficient))
-            return true;
-        std::vector<Deviation> terms(members->GetNbConstraints());
+    bool MeetsLinear(const Pinpoints* members, int equations, double components, Coefficient coefficient) const {
+        if (!members) return true;
+        struct Member {
+            KIVMathPoint point;
+            KIVMarshOrders orders;
+            KIVMathVector target;
+            std::vector<int> ids;
+        };
+        std::vector<std::optional<Member>> terms(members->GetNbConstraints());
+        bool anyShared = false, atOnePoint = true;
         for (int k = 0; k < std::ssize(terms); ++k) {
             const Pinpoint* member = members->GetConstraint(k);
-            if (!member) continue;
-            const std::optional<Deviation> term =
-                Measure(member->PntConverted(), member->Orders(), member->Value() - member->IdentityValue());
-            if (!term) return false;
-            terms[k] = *term;
+            if (!member || member->Orders().Total() == 0) continue;
+            Member& term = terms[k].emplace(Member{member->PntConverted(), member->Orders(),
+                                                   member->Value() - member->IdentityValue(),
+                                                   _geometry.ProblemsContaining(member->PntConverted())});
+            anyShared |= term.ids.size() > 1;
+            atOnePoint &= term.point == terms[FirstOf(terms)]->point;
         }
-        return MeetsEquations(terms, equations, coefficient);
+        if (!anyShared) return true;
+        if (atOnePoint && IsBounded(terms, equations, components, coefficient)) return true;
+
+        std::vector<Deviation> deviations(terms.size());
+        for (std::size_t k = 0; k < terms.size(); ++k) {
+            if (!terms[k]) continue;
+            const std::optional<Deviation> deviation =
+                Measure(terms[k]->point, terms[k]->orders, terms[k]->target, terms[k]->ids);
+            if (!deviation) return false;
+            deviations[k] = *deviation;
+        }
+        return MeetsEquations(deviations, equations, 0, coefficient);
     }
 
+    template <class Terms>
+    static std::size_t FirstOf(const Terms& terms) {
+        std::size_t first = 0;
+        while (!terms[first]) ++first;
+        return first;
+    }
+
+    /// At one point, every domain there holds the whole constraint, and meets each equation within its residual: per
+    /// member, what the weights add to the local fits, allowed the test without the size of what F reaches.
+    template <class Terms, class Coefficient>
+    bool IsBounded(const Terms& terms, int equations, double components, Coefficient coefficient) const {
+        const auto& first = *terms[FirstOf(terms)];
+        std::vector<KIVPUMMarshGeometry::Meeting> meetings;
+        for (const auto& term : terms)
+            if (term) meetings.push_back({term->orders, term->target});
+        std::vector<KIVMathVector> blended(meetings.size());
+        if (_geometry.BlendMeeting(first.point, meetings, blended) != 0) return false;
+        std::vector<Deviation> deviations(terms.size());
+        for (std::size_t k = 0, i = 0; k < terms.size(); ++k)
+            if (terms[k]) {
+                deviations[k] = {blended[i] - meetings[i].target,
+                                 Allowance(first.ids, meetings[i].orders.Total(), 0, meetings[i].target)};
+                ++i;
+            }
+        return MeetsEquations(deviations, equations, components * LocalMiss(first.ids, first.orders.Total()),
+                              coefficient);
+    }
+
+    /// `localMiss` is what the local fits may miss an equation by, on top of the members' deviations.
     template <class Coefficient>
-    static bool MeetsEquations(const std::vector<Deviation>& terms, int equations, Coefficient coefficient) {
+    static bool MeetsEquations(const std::vector<Deviation>& terms, int equations, double localMiss,
+                               Coefficient coefficient) {
         for (int equation = 0; equation < equations; ++equation) {
             Deviation sum;
             for (int k = 0; k < std::ssize(terms); ++k) sum.Add(coefficient(equation, k), terms[k]);
-            if (!(sum.error.Norm() <= sum.allowance)) return false;
+            if (!(sum.error.Norm() + localMiss <= sum.allowance)) return false;
         }
         return true;
     }
-
-    /// Where the members lie at one point, each with its lower derivatives pinned near it, every domain there holds
-    /// the whole constraint and its local solve meets it by the direct solver's test: per member, what the weights add
-    /// to the local fits, allowed that test. Nothing elsewhere, or when the blend cannot be evaluated.
-    std::optional<std::vector<Deviation>> AddedByWeights(const Pinpoints& members) const {
-        std::vector<int> places;
-        std::vector<KIVPUMMarshGeometry::Meeting> meetings;
-        for (int k = 0; k < members.GetNbConstraints(); ++k) {
-            const Pinpoint* member = members.GetConstraint(k);
-            if (!member) continue;
-            const KIVMathPoint point = member->PntConverted();
-            if ((!places.empty() && !(point == members.GetConstraint(places.front())->PntConverted())) ||
-                !HasLowerOrdersNear(point, member->Orders()))
-                return std::nullopt;
-            places.push_back(k);
-            meetings.push_back({member->Orders(), member->Value() - member->IdentityValue()});
-        }
-        std::vector<KIVMathVector> blended(meetings.size());
-        if (places.empty() ||
-            _geometry.BlendMeeting(members.GetConstraint(places.front())->PntConverted(), meetings, blended) != 0)
-            return std::nullopt;
-        std::vector<Deviation> terms(members.GetNbConstraints());
-        for (std::size_t i = 0; i < places.size(); ++i)
-            terms[places[i]] = {blended[i] - meetings[i].target, kSuccess * LargestTarget(meetings[i].orders.Total())};
-        return terms;
-    }
-
-    bool NeedsNoWeights(const Pinpoints& members) const {
-        for (int k = 0; k < members.GetNbConstraints(); ++k)
-            if (const Pinpoint* member = members.GetConstraint(k);
-                member && !NeedsNoWeights(member->PntConverted(), member->Orders()))
-                return false;
-        return true;
-    }
-
-    static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
     const KIVMathMarshFunction& _result;
     const KIVPUMMarshGeometry& _geometry;
-    const Folds& _folds;
-    const Neighbourhood& _near;
-    Largest _largest;
+    const Yardsticks& _yardsticks;
+    std::span<const KIVPUMMarshSolver::LocalFit> _fits;
     double _scale;
-    mutable std::optional<double> _valueAccuracy;
 };
 
 } // namespace
@@ -414,11 +397,12 @@ bool KIVPUMMarshSolver::MeetsDerivativeConstraints(double tolerance, double kern
     if (!anyDerivative) return true;
     const std::span<const KIVRef<Pinpoints>> given(loads.pinpoints.data(), _loads.pinpoints.size() - _ownArrayCount);
     const double frame = kernelScale * (_frozenScale > 0 ? _frozenScale : 1);
-    const double mergeDistance = std::max(tolerance, kMinMergeDistance) / frame;
-    const Folds folds(given, _frozenCentre, mergeDistance);
-    const Neighbourhood near(folds, _frozenCentre,
-                             std::max(_frozenScale > 0 ? kNearby / _frozenScale : 0, mergeDistance));
-    const Gauge gauge(*GetFunction(), *_geometry, folds, near, LargestTargets(given, loads), _frozenScale);
+    // As the sub-solvers fold them: within the tolerance, or closer than rounding of the cloud.
+    const double mergeDistance = std::max(tolerance, kMinMergeDistance * std::min(kernelScale, 1.0)) / frame;
+    const std::span<const KIVRef<Pinpoints>> own(loads.pinpoints.begin() + given.size(), loads.pinpoints.end());
+    const Folds folds(given, own, _frozenCentre, mergeDistance);
+    const Yardsticks yardsticks(*_geometry, _repartition, given, loads, _frozenScale);
+    const Gauge gauge(*GetFunction(), *_geometry, yardsticks, _localFits, _frozenScale);
     const std::vector<Folds::Fold>& all = folds.All();
     for (auto first = all.begin(); first != all.end();) { // by runs of folds at one point
         const auto last =
