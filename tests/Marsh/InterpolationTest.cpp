@@ -294,6 +294,7 @@ TEST(MarshInterpolation, MergesOnlyWithinTheToleranceOrTheRoundingOfTheCloudAtAn
         KIVListValKIVMathPoint merged;
         ASSERT_EQ(solver->GetConfusedCenter(merged), 0);
         EXPECT_EQ(merged, merges ? KIVListValKIVMathPoint{beside} : KIVListValKIVMathPoint{});
+        EXPECT_NEAR(solver->GetConfusion(), row.mergeDistance * radius, 1e-9 * row.mergeDistance * radius);
         const KIVMathMarshFunction* f = solver->GetResult();
         if (merges) {
             for (const KIVMathPoint& p : {corners[0], beside})
