@@ -245,6 +245,67 @@ TEST(MarshInterpolation, ACallersKernelSeesLengthsTimesTheFrozenScale) {
     EXPECT_FALSE(solver->IsStreamable());
 }
 
+/// r^3, whose interpolant does not change with the scale of the points.
+class Cubic : public KIVMathMarshExternFunction {
+public:
+    int GetOrder() const override { return 2; }
+    void EvaluateRadial(double squaredRadius, int highest, double* values) const override {
+        double factor = 1;
+        for (int n = 0; n <= highest; ++n) {
+            const double power = 1.5 - n;
+            values[n] = power < 0 && squaredRadius == 0 ? 0 : factor * std::pow(squaredRadius, power);
+            factor *= 2 * power;
+        }
+    }
+};
+
+TEST(MarshInterpolation, MergesOnlyWithinTheToleranceOrTheRoundingOfTheCloudAtAnyKernelScale) {
+    // A pinpoint beside the first corner of the unit cube asks for a unit more. The farthest corners are R from the
+    // centre; points within 1e-12 R differ by rounding alone, whatever the kernel's scale, and a scale above 1 keeps
+    // a floor of 1e-12 in its own units.
+    constexpr double kSuccess = 1e-3; // of the largest target: the solver's test of success
+    const double radius = std::sqrt(0.75);
+    const auto ramp = [](const KIVMathPoint& p) { return KIVMathVector(0.1 * (p.x + 2 * p.y + 4 * p.z), 0, 0); };
+    const KIVMathVector beyondRamp(1, 0, 0);
+    std::vector<KIVMathPoint> corners;
+    for (int i = 0; i < 8; ++i) corners.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+
+    const struct {
+        double kernelScale, separation, tolerance;
+        double mergeDistance; ///< in units of R
+        bool solves;          ///< else it may also return 100
+    } rows[] = {
+        {1e-8, 5e-5, 0, 1e-12, true}, {1e-8, 1e-13, 0, 1e-12, true},  {1e-8, 5e-5, 1e-12, 1e-4, true},
+        {1e-2, 5e-5, 0, 1e-12, true}, {1e-2, 1e-12, 0, 1e-12, false}, {1, 5e-5, 0, 1e-12, true},
+        {1, 1e-6, 0, 1e-12, false},   {1, 1e-12, 0, 1e-12, false},    {1, 1e-13, 0, 1e-12, true},
+        {100, 5e-5, 0, 1e-14, true},  {100, 1e-13, 0, 1e-14, false},  {100, 5e-15, 0, 1e-14, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "scale " << row.kernelScale << ", separation " << row.separation
+                                        << ", tolerance " << row.tolerance);
+        const KIVMathPoint beside(row.separation, 0, 0);
+        const auto solver = DirectSolver(Pinpoints(corners, ramp));
+        solver->Load(Pinpoints({{beside, beside + ramp(beside) + beyondRamp}}).Get());
+        const int code = solver->SolveTI(new Cubic, row.kernelScale, row.tolerance);
+        const bool merges = row.separation <= row.mergeDistance * radius;
+        ASSERT_TRUE(code == 0 || (code == 100 && !row.solves)) << code;
+        if (code != 0) continue;
+
+        KIVListValKIVMathPoint merged;
+        ASSERT_EQ(solver->GetConfusedCenter(merged), 0);
+        EXPECT_EQ(merged, merges ? KIVListValKIVMathPoint{beside} : KIVListValKIVMathPoint{});
+        EXPECT_NEAR(solver->GetConfusion(), row.mergeDistance * radius, 1e-9 * row.mergeDistance * radius);
+        const KIVMathMarshFunction* f = solver->GetResult();
+        if (merges) {
+            for (const KIVMathPoint& p : {corners[0], beside})
+                EXPECT_LT((ValueAt(f, p) - beyondRamp / 2).Norm(), kSuccess); // the mean of the two
+        } else {
+            EXPECT_LT(MaxError(f, corners, ramp), kSuccess);
+            EXPECT_LT((ValueAt(f, beside) - ramp(beside) - beyondRamp).Norm(), kSuccess);
+        }
+    }
+}
+
 TEST(MarshInterpolation, ASymmetryPlaneActsAsMirroredData) {
     for (const KIVMathVector normal : {KIVMathVector(1, -2, 0.5), KIVMathVector(0, 0, -1)})
         for (const int order : {-1, 0, 1, 2, 3}) {

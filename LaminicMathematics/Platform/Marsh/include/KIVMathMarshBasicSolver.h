@@ -35,11 +35,12 @@ public:
     ///
     /// With q = r^2 + C^2, the kernel is q^(-1/2) at order 0 and q^(1/2) at order 1, where C is 0.01; from order 2 it
     /// is q^(order - 3/2), where C is 0 unless a derivative constraint exceeds order - 2. The tolerance is a MERGE
-    /// DISTANCE: pinpoints of equal orders within it become the first of them, with their mean displacement. Flat or
-    /// too few points are no failure: the polynomial part then has no slope in the directions that they leave open.
-    /// Flat means to about 1e-10 of the width. Points that are only nearly flat, such as a tilted plane rounded to
-    /// single precision, are met, but from order 2 their scatter sets a steep slope off the plane: use order 1 there.
-    /// Tight clusters are safest at order 2; with the others, merge them or expect 100.
+    /// DISTANCE: pinpoints of equal orders within it become the first of them, with their mean displacement. It is
+    /// never below 1e-12, as points that close differ by rounding alone. Flat or too few points are no failure: the
+    /// polynomial part then has no slope in the directions that they leave open. Flat means to about 1e-10 of the
+    /// width. Points that are only nearly flat, such as a tilted plane rounded to single precision, are met, but from
+    /// order 2 their scatter sets a steep slope off the plane: use order 1 there. Tight clusters are safest at order 2;
+    /// with the others, merge them or expect 100.
     virtual int SolveTI(int order, double tolerance) = 0;
 
     /// Repeats the last solve on the arrays as they are now. When only values changed, it reuses the factorisation

@@ -57,6 +57,8 @@ public:
     virtual int ActivatePreFunc(unsigned char active) = 0;
 
     /// Solves with the given kernel, on which it takes a reference. The farthest point is scaled to distance `scale`.
+    /// The tolerance is a merge distance in those scaled units, and never below 1e-12 x min(1, scale) there: up to a
+    /// scale of 1 that floor is 1e-12 of the farthest point's distance, the rounding of the cloud, and above it 1e-12.
     /// Returns 666, before solving, when the squared distances between the scaled points could overflow.
     virtual int SolveTI(KIVMathMarshExternFunction* kernel, double scale, double tolerance) = 0;
 
@@ -95,7 +97,8 @@ public:
     virtual unsigned char IsContainLSC() const = 0;
     /// Appends the points that the last solve merged into earlier ones. 666 until this very object has solved.
     virtual int GetConfusedCenter(KIVListValKIVMathPoint& points) const = 0;
-    /// The merge distance of the last solve in the caller's units; 0 unless done.
+    /// The merge distance that the last solve used, its floor included, in the caller's units; 0 unless done. That is
+    /// max(tolerance, 1e-12 x min(1, scale)) over GetFunction()->GetScale().
     virtual double GetConfusion() const = 0;
     /// The constant that was set, else that of the last solve, else 0.
     virtual double GetMultiQuadC() const = 0;

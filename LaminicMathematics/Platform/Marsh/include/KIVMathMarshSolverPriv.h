@@ -102,9 +102,9 @@ protected:
 
     struct Settings {
         KIVMathTransformation transformation;
-        double kernelScale = 1; ///< of the last solve, as is the merge distance
-        double mergeDistance = 0;
-        double frozenScale = 0; ///< in force when positive
+        double kernelScale = 1;   ///< of the last solve, as is the merge distance
+        double mergeDistance = 0; ///< the caller's tolerance, as recorded: without the floor that solves add
+        double frozenScale = 0;   ///< in force when positive
         KIVMathPoint frozenCentre;
         std::optional<double> multiQuadC;
         int loadLimit = kLoadsPerScaleMaxDim;

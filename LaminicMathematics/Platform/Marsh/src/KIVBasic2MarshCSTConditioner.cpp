@@ -61,7 +61,8 @@ int KIVBasic2MarshCSTConditioner::BuildEquations() {
         return KIV_REPORT_NULL(kiv::kNullInput);
     if (const int code = ChooseMap(_equations.frame)) return code;
     if (const int code = ChooseScale(_equations.frame)) return code;
-    if (const int code = _equations.Build(_loads, _function->GetSetup().preFunction.Get(), _mergeDistance)) return code;
+    const double mergeDistance = kiv::MergeDistanceInFrame(_mergeDistance, _kernelScale);
+    if (const int code = _equations.Build(_loads, _function->GetSetup().preFunction.Get(), mergeDistance)) return code;
     if (NbElemSecondMember3() == 0 && _equations.scalarRows.empty())
         return KIV_REPORT("No constraint is loaded", kiv::kNullInput);
 

@@ -18,7 +18,8 @@ public:
     using Matrix = KIVMathNxNFullSymMatrix;
 
     /// The function has its setup and no sources yet; a reference is taken. The farthest point goes to distance
-    /// `kernelScale`, and the merge distance is in those units. The plane may be null.
+    /// `kernelScale`, and the merge distance is in those units; it is raised to the floor of
+    /// kiv::MergeDistanceInFrame. The plane may be null.
     KIVBasic2MarshCSTConditioner(KIVMathMarshFunctionImp* function, double kernelScale, double mergeDistance,
                                  KIVMathMarshLoads loads, const KIVMathPlane* plane, bool mute);
     KIVBasic2MarshCSTConditioner(const KIVBasic2MarshCSTConditioner&) = delete;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kMinMergeDistance = 1e-12;  // scaled points closer than this differ by rounding alone
 constexpr double kCellsPerMergeDistance = 8; // most queries then look into one or two cells
 
 bool IsFinite(double value) {
@@ -27,8 +26,7 @@ struct Source {
 class Builder {
 public:
     Builder(KIVMarshEquations& equations, const KIVMathMarshFunction* preFunction, double mergeDistance)
-        : _equations(equations), _frame(equations.frame), _preFunction(preFunction),
-          _mergeDistance(std::max(mergeDistance, kMinMergeDistance)),
+        : _equations(equations), _frame(equations.frame), _preFunction(preFunction), _mergeDistance(mergeDistance),
           _grid(kCellsPerMergeDistance * _mergeDistance, 0) {}
 
     int AddPinpoints(const KIVIMathMarshPPCArray& array) {

@@ -224,7 +224,8 @@ int KIVMathMarshSolverPriv::GetConfusedCenter(KIVListValKIVMathPoint& points) co
 }
 
 double KIVMathMarshSolverPriv::GetConfusion() const {
-    return _done ? _settings.mergeDistance / _function->GetScale() : 0;
+    const double inFrame = kiv::MergeDistanceInFrame(_settings.mergeDistance, _settings.kernelScale);
+    return _done ? inFrame / _function->GetScale() : 0;
 }
 
 double KIVMathMarshSolverPriv::GetMultiQuadC() const {

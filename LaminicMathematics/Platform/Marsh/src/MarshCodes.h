@@ -3,6 +3,7 @@
 #include "KIVMathPoint.h"
 #include "KIVMathReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
@@ -20,6 +21,16 @@ inline int CheckFrozenScale(const KIVMathPoint& centre, double factor) {
     if (factor > 0 && !(std::isfinite(factor) && centre.IsFinite()))
         return KIV_REPORT("A frozen scale needs a finite centre and factor", kNullInput);
     return 0;
+}
+
+/// The distance within which a solve merges pinpoints of equal orders, in its scaled frame: the tolerance, which is in
+/// those units, or at least a floor for rounding. The frame's unit is the kernel scale over R, the distance from the
+/// centre of scaling to the farthest point (or the kernel scale times a frozen factor). Points closer than 1e-12 of R
+/// differ by rounding alone, so the floor is 1e-12 times a kernel scale below 1. Scales of 1 or more keep a floor of
+/// 1e-12 in the frame, with which solves have always merged, so that their results keep the same bits.
+constexpr double MergeDistanceInFrame(double tolerance, double kernelScale) {
+    constexpr double kRounding = 1e-12;
+    return std::max(tolerance, kRounding * std::min(1.0, kernelScale));
 }
 
 /// For IsAKindOf: whether the name, which may be null, is one of these.
