@@ -1,5 +1,6 @@
 #include "HashedCells.h"
 #include "KIVPUMMarshSolver.h"
+#include "MarshCodes.h"
 #include "MarshEvaluation.h"
 
 #include <algorithm>
@@ -15,9 +16,8 @@ namespace {
 using Pinpoint = KIVMathMarshPinpointConstraint;
 using Pinpoints = KIVIMathMarshPPCArray;
 
-constexpr double kMinMergeDistance = 1e-12; // of R: closer points of the cloud differ by rounding alone
-constexpr double kSuccess = 1e-3;           // of the largest target near the constraint: the direct solver's test
-constexpr double kRounding = 1e-12;         // of the size of the terms: what evaluating a derivative alone may cost
+constexpr double kSuccess = 1e-3;   // of the largest target near the constraint: the direct solver's test
+constexpr double kRounding = 1e-12; // of the size of the terms: what evaluating a derivative alone may cost
 constexpr int kHighestTotalOrder = 3 * Pinpoint::kMaxOrder;
 
 /// Indices of points by the cubic cells of a grid laid from a centre, within a few units of the points. Each cell
@@ -397,8 +397,7 @@ bool KIVPUMMarshSolver::MeetsDerivativeConstraints(double tolerance, double kern
     if (!anyDerivative) return true;
     const std::span<const KIVRef<Pinpoints>> given(loads.pinpoints.data(), _loads.pinpoints.size() - _ownArrayCount);
     const double frame = kernelScale * (_frozenScale > 0 ? _frozenScale : 1);
-    // As the sub-solvers fold them: within the tolerance, or closer than rounding of the cloud.
-    const double mergeDistance = std::max(tolerance, kMinMergeDistance * std::min(kernelScale, 1.0)) / frame;
+    const double mergeDistance = kiv::MergeDistanceInFrame(tolerance, kernelScale) / frame; // as the sub-solvers
     const std::span<const KIVRef<Pinpoints>> own(loads.pinpoints.begin() + given.size(), loads.pinpoints.end());
     const Folds folds(given, own, _frozenCentre, mergeDistance);
     const Yardsticks yardsticks(*_geometry, _repartition, given, loads, _frozenScale);
