@@ -31,9 +31,8 @@ BENCHMARK(PartitionOfUnity)
     ->Unit(benchmark::kMillisecond);
 
 /// Hermite data of a closed surface, 5,000 points: the whole solve, then the check of its derivative constraints alone,
-/// which the solve ends with. The values lie at the slopes' points, or 1e-4 beside them, as in a rescan, where every
-/// slope that two domains share is measured. The slopes are three pinpoints, or one linear constraint on the normal
-/// slope.
+/// which the solve ends with and which judges every slope that two domains share. The values lie at the slopes' points,
+/// or 1e-4 beside them, as in a rescan. The slopes are three pinpoints, or one linear constraint on the normal slope.
 void PartitionOfUnityHermite(benchmark::State& state) {
     constexpr double kTolerance = 1e-9, kApart = 1e-4;
     const bool checkAlone = state.range(0) != 0, normal = state.range(2) != 0;
