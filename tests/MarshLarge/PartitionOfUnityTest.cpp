@@ -591,9 +591,9 @@ TEST(PartitionOfUnity, JudgesTheBlendByTheDirectSolversTestAtEachConstraint) {
          [&] { return WithSecondDerivatives(plane, flat, true, SitesApart(plane, 1.4e-4)); }, 3, 0},
         // 1.1 times the test, whatever the translation.
         {"slopes 2.9e-3 R beside their values", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 0); }, 2, 100},
-        {"the same, all values moved by 10 R", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 10); }, 2, 100},
-        {"the same, all values moved by 100 R", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 100); }, 2, 100},
-        {"the same, all values moved by 1000 R", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 1000); }, 2, 100},
+        {"the same, all values moved by 10 along x", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 10); }, 2, 100},
+        {"the same, all values moved by 100 along x", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 100); }, 2, 100},
+        {"the same, all values moved by 1000 along x", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 1000); }, 2, 100},
         // 1.1 times the test away from the steep slope, which sets the test only where its own domains are.
         {"the same, one slope 1000 times steeper", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 0, 3); }, 2, 100},
         {"normal slopes 2.99e-3 R beside their values", [&] { return NormalsBeside(bumpy, 200, 2.99e-3); }, 2, 0},
