@@ -162,18 +162,18 @@ public:
             const int order = constraint.Orders().Total();
             const KIVMathVector target = constraint.Value() - constraint.IdentityValue();
             if (order == 0) {
-                tally.valueSum += target;
+                tally.values += target;
                 ++tally.valueCount;
             } else {
                 tally.largest[order] = std::max(tally.largest[order], target.Norm());
             }
         });
         for (Tally& tally : tallies)
-            if (tally.valueCount > 0) tally.valueSum /= tally.valueCount; // now the mean
+            if (tally.valueCount > 0) tally.values /= tally.valueCount;
         forEachTarget([](Tally& tally, const Pinpoint& constraint) {
             if (constraint.Orders() != KIVMarshOrders{}) return;
             const KIVMathVector target = constraint.Value() - constraint.IdentityValue();
-            tally.largest[0] = std::max(tally.largest[0], (target - tally.valueSum).Norm());
+            tally.largest[0] = std::max(tally.largest[0], (target - tally.values).Norm());
         });
 
         for (std::size_t id = 0; id < tallies.size(); ++id)
@@ -192,7 +192,7 @@ public:
 
 private:
     struct Tally {
-        KIVMathVector valueSum;
+        KIVMathVector values; ///< their sum, then their mean
         int valueCount = 0;
         PerOrder largest{};
     };
@@ -260,6 +260,14 @@ public:
 private:
     static inline const double kComponents = std::sqrt(3.0); // a vector within e in each component is within this e
 
+    /// A derivative member of a linear constraint, and the domains that hold its point.
+    struct Member {
+        KIVMathPoint point;
+        KIVMarshOrders orders;
+        KIVMathVector target;
+        std::vector<int> ids;
+    };
+
     /// How far F is from what one equation asks, and by how much it may be.
     struct Deviation {
         KIVMathVector error; ///< a scalar equation keeps its error in x
@@ -308,13 +316,8 @@ private:
     template <class Coefficient>
     bool MeetsLinear(const Pinpoints* members, int equations, double components, Coefficient coefficient) const {
         if (!members) return true;
-        struct Member {
-            KIVMathPoint point;
-            KIVMarshOrders orders;
-            KIVMathVector target;
-            std::vector<int> ids;
-        };
         std::vector<std::optional<Member>> terms(members->GetNbConstraints());
+        const Member* first = nullptr;
         bool anyShared = false, atOnePoint = true;
         for (int k = 0; k < std::ssize(terms); ++k) {
             const Pinpoint* member = members->GetConstraint(k);
@@ -322,11 +325,12 @@ private:
             Member& term = terms[k].emplace(Member{member->PntConverted(), member->Orders(),
                                                    member->Value() - member->IdentityValue(),
                                                    _geometry.ProblemsContaining(member->PntConverted())});
+            if (!first) first = &term;
             anyShared |= term.ids.size() > 1;
-            atOnePoint &= term.point == terms[FirstOf(terms)]->point;
+            atOnePoint &= term.point == first->point;
         }
         if (!anyShared) return true;
-        if (atOnePoint && IsBounded(terms, equations, components, coefficient)) return true;
+        if (atOnePoint && IsBounded(terms, *first, equations, components, coefficient)) return true;
 
         std::vector<Deviation> deviations(terms.size());
         for (std::size_t k = 0; k < terms.size(); ++k) {
@@ -339,18 +343,12 @@ private:
         return MeetsEquations(deviations, equations, 0, coefficient);
     }
 
-    template <class Terms>
-    static std::size_t FirstOf(const Terms& terms) {
-        std::size_t first = 0;
-        while (!terms[first]) ++first;
-        return first;
-    }
-
     /// At one point, every domain there holds the whole constraint, and meets each equation within its residual: per
-    /// member, what the weights add to the local fits, allowed the test without the size of what F reaches.
-    template <class Terms, class Coefficient>
-    bool IsBounded(const Terms& terms, int equations, double components, Coefficient coefficient) const {
-        const auto& first = *terms[FirstOf(terms)];
+    /// member, what the weights add to the local fits, allowed the test without the size of what F reaches. `first` is
+    /// the first member present.
+    template <class Coefficient>
+    bool IsBounded(const std::vector<std::optional<Member>>& terms, const Member& first, int equations,
+                   double components, Coefficient coefficient) const {
         std::vector<KIVPUMMarshGeometry::Meeting> meetings;
         for (const auto& term : terms)
             if (term) meetings.push_back({term->orders, term->target});
