@@ -539,6 +539,24 @@ FieldData NormalsBeside(const std::vector<Oriented>& points, int count, double a
     return data;
 }
 
+/// Values at the points, and the three slopes of the normal where no value is pinned: alone at the second half of the
+/// points, or, given `off`, at every tenth point moved that far off the surface along its normal.
+FieldData SlopesAlone(const std::vector<Oriented>& points, double off = 0) {
+    FieldData data;
+    for (int i = 0; i < std::ssize(points); ++i) {
+        const auto& [point, normal] = points[i];
+        const bool slopes = off > 0 ? i % 10 == 0 : 2 * i >= std::ssize(points);
+        if (off > 0 || !slopes) data.pins.emplace_back(point, point);
+        for (int axis = 0; slopes && axis < 3; ++axis) {
+            KIVMathVector slope;
+            slope[axis] = 1;
+            slope.x += normal[axis];
+            data.pins.emplace_back(point + off * normal, slope, axis == 0, axis == 1, axis == 2);
+        }
+    }
+    return data;
+}
+
 std::vector<Oriented> UnitSphere(int count) {
     Random random(5);
     std::vector<Oriented> points;
@@ -598,6 +616,9 @@ TEST(PartitionOfUnity, JudgesTheBlendByTheDirectSolversTestAtEachConstraint) {
         {"the same, one slope 1000 times steeper", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 0, 3); }, 2, 100},
         {"normal slopes 2.99e-3 R beside their values", [&] { return NormalsBeside(bumpy, 200, 2.99e-3); }, 2, 0},
         {"normal slopes 3.01e-3 R beside their values", [&] { return NormalsBeside(bumpy, 200, 3.01e-3); }, 2, 0},
+        // 150 and 60 times the test: nothing pins the values where the slopes are, and the local fits disagree there.
+        {"slopes alone at half of the points", [&] { return SlopesAlone(bumpy); }, 2, 100},
+        {"slopes alone 0.02 off the surface", [&] { return SlopesAlone(bumpy, 0.02); }, 2, 100},
     };
     for (const auto& [name, make, order, code] : rows) {
         SCOPED_TRACE(testing::Message() << name << ", order " << order);
