@@ -494,11 +494,9 @@ FieldData WithSecondDerivatives(const std::vector<Oriented>& points, Hessian hes
         const auto& [point, normal] = points[i];
         const KIVMathPoint site = sites.empty() ? point : sites[i];
         data.pins.emplace_back(site, site);
-        for (int axis = 0; slopes && axis < 3; ++axis) {
-            KIVMathVector slope;
-            slope[axis] = 1;
-            slope.x += normal[axis];
-            data.pins.emplace_back(point, slope, axis == 0, axis == 1, axis == 2);
+        if (slopes) {
+            const std::array pins = NormalSlopePins(point, normal);
+            data.pins.insert(data.pins.end(), pins.begin(), pins.end());
         }
         const KIVMath3x3Matrix h = hessian(point, normal);
         for (const auto& [a, b] : kPairs) {
@@ -547,11 +545,9 @@ FieldData SlopesAlone(const std::vector<Oriented>& points, double off = 0) {
         const auto& [point, normal] = points[i];
         const bool slopes = off > 0 ? i % 10 == 0 : 2 * i >= std::ssize(points);
         if (off > 0 || !slopes) data.pins.emplace_back(point, point);
-        for (int axis = 0; slopes && axis < 3; ++axis) {
-            KIVMathVector slope;
-            slope[axis] = 1;
-            slope.x += normal[axis];
-            data.pins.emplace_back(point + off * normal, slope, axis == 0, axis == 1, axis == 2);
+        if (slopes) {
+            const std::array pins = NormalSlopePins(point + off * normal, normal);
+            data.pins.insert(data.pins.end(), pins.begin(), pins.end());
         }
     }
     return data;

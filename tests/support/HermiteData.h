@@ -4,6 +4,8 @@
 #include "MarshProblems.h"
 #include "Random.h"
 
+#include <array>
+
 namespace support {
 
 /// A point of a surface and its unit normal.
@@ -62,6 +64,19 @@ inline Sites SitesInSinglePrecision(const std::vector<Oriented>& points) {
     return sites;
 }
 
+/// The three slopes at `at` of the identity plus a field carried in x whose gradient is the normal: d/d(axis) of the
+/// whole deformation is the unit vector of the axis, plus the normal's component along x.
+inline std::array<KIVMathMarshPinpointConstraint, 3> NormalSlopePins(const KIVMathPoint& at,
+                                                                     const KIVMathVector& normal) {
+    const auto slope = [&](int axis) {
+        KIVMathVector value;
+        value[axis] = 1;
+        value.x += normal[axis];
+        return KIVMathMarshPinpointConstraint(at, value, axis == 0, axis == 1, axis == 2);
+    };
+    return {slope(0), slope(1), slope(2)};
+}
+
 /// Hermite data for a field carried in x: the field is 0 at each point, and its gradient the normal there. The slopes
 /// are three pinned derivatives at each point, and the values are pinned at the sites, if given, else at the points.
 inline PinpointArray HermitePinpoints(const std::vector<Oriented>& points, const Sites& sites = {}) {
@@ -70,12 +85,8 @@ inline PinpointArray HermitePinpoints(const std::vector<Oriented>& points, const
         const auto& [point, normal] = points[i];
         const KIVMathPoint site = sites.empty() ? point : sites[i];
         constraints.emplace_back(site, site);
-        for (int axis = 0; axis < 3; ++axis) {
-            KIVMathVector slope; // of the identity plus the field
-            slope[axis] = 1;
-            slope.x += normal[axis];
-            constraints.emplace_back(point, slope, axis == 0, axis == 1, axis == 2);
-        }
+        const std::array slopes = NormalSlopePins(point, normal);
+        constraints.insert(constraints.end(), slopes.begin(), slopes.end());
     }
     return Pinpoints(constraints);
 }
@@ -95,15 +106,10 @@ inline KIVRef<KIVIMathMarshLSCArray> NormalSlopes(const std::vector<Oriented>& p
     auto array = KIVRef<KIVIMathMarshLSCArray>::Adopt(CreateMarshLSCArray(static_cast<int>(points.size())));
     for (int i = 0; i < std::ssize(points); ++i) {
         const auto& [point, normal] = points[i];
-        std::vector<KIVMathMarshPinpointConstraint> members;
+        const std::array slopes = NormalSlopePins(point, normal);
+        const std::vector<KIVMathMarshPinpointConstraint> members(slopes.begin(), slopes.end());
         KIVMathVector coefficients[3];
-        for (int axis = 0; axis < 3; ++axis) {
-            KIVMathVector slope;
-            slope[axis] = 1;
-            slope.x += normal[axis];
-            members.emplace_back(point, slope, axis == 0, axis == 1, axis == 2);
-            coefficients[axis] = {normal[axis], 0, 0};
-        }
+        for (int axis = 0; axis < 3; ++axis) coefficients[axis] = {normal[axis], 0, 0};
         array->SetConstraint(i, Pinpoints(members).Detach(), coefficients, 1);
     }
     return array;
