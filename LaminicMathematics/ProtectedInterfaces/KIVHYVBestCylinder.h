@@ -22,7 +22,9 @@ public:
     virtual double GetRadius() const = 0;
 
     /// Replaces the guess by the fit, so a second Run starts from the first result. When the search does not converge,
-    /// as with input that is not finite, it says so on the trace stream and keeps the best cylinder that it found.
+    /// as with input that is not finite, or with an axis point so far from the origin, beside the radius, that the
+    /// search cannot resolve the steps that the radius needs, it says so on the trace stream and keeps the best
+    /// cylinder that it found.
     /// Throws KIVMathInputError for a tolerance in its error state.
     virtual void Run() = 0;
 

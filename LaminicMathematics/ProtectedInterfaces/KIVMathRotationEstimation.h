@@ -7,8 +7,9 @@
 /// rotations (Kabsch's method). R is never a reflection; where the data leave it open, it is one of those that fit.
 ///
 /// Add the data, then ask for the estimate. The first answer is kept: later additions change nothing until Reset.
-/// Operations return 0; the estimates return 1, with their output untouched, when the data are not finite. One object
-/// serves one thread at a time.
+/// Operations return 0; the estimates return 1, with their output untouched, when the data are not finite. Vectors of
+/// any finite length serve, even those whose products are below or beyond the range of double. One object serves one
+/// thread at a time.
 class KIV_EXPORT KIVMathRotationEstimation {
 public:
     /// Asks that v = R u.
@@ -34,8 +35,15 @@ public:
 
 private:
     int ComputeEstimedRotation();
+    /// Adds a term given as term * 2^exponent to the scaled correlation.
+    void AddScaled(const KIVMath3x3Matrix& term, int exponent);
 
+    /// The weighted sum of the products, as they come.
     KIVMath3x3Matrix _correlation = KIVMath3x3Matrix::Zero();
+    /// The same sum times 2^-_exponent, each term formed from factors brought near 1, so that no product leaves the
+    /// range of double. It stands in for the other when that one underflows or overflows.
+    KIVMath3x3Matrix _scaledCorrelation = KIVMath3x3Matrix::Zero();
+    int _exponent = 0;
     KIVMathQuaternion _rotation;
     bool _computed = false;
 };

@@ -24,6 +24,28 @@ TEST(BestCylinder, RecoversAnExactCylinderAtAnySize) {
         }
 }
 
+// Far from the origin the minimiser cannot see the steps that the radius needs beside the axis point, and stops at
+// once. It must not call that convergence; nearer, the search goes on as before.
+TEST(BestCylinder, SaysWhenATranslationStopsTheSearch) {
+    for (const int exponent : {1, 2})
+        for (const double shift : {1e3, 1e15}) {
+            SCOPED_TRACE(testing::Message() << exponent << ' ' << shift);
+            Cylinder cylinder(2, 200);
+            cylinder.frame.SetVector(cylinder.frame.GetVector() + KIVMathVector(shift, shift, shift));
+            for (KIVMathPoint& point : cylinder.points) point += KIVMathVector(shift, shift, shift);
+            const auto fit = cylinder.RoughGuess();
+            fit->SetExponent(exponent);
+            TraceCapture traces;
+            fit->Run();
+            if (shift < 1e4) {
+                EXPECT_LT(cylinder.Error(*fit), 1e-9);
+                EXPECT_EQ(traces.Text(), "");
+            } else {
+                EXPECT_TRUE(traces.Contains("non convergence de la methode")) << traces.Text();
+            }
+        }
+}
+
 TEST(BestCylinder, AveragesNoiseOutAndIgnoresPointsBeyondItsCount) {
     for (const int exponent : {1, 2}) {
         Cylinder cylinder(50, 2000);

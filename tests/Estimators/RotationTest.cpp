@@ -67,6 +67,32 @@ TEST(RotationEstimation, AveragesMatricesAndKeepsItsAnswerUntilReset) {
     EXPECT_LT(Difference(Estimate(estimation), Turn(axis, 2)), 1e-12);
 }
 
+// The products of vectors of any finite length may leave the range of double, but their rotation is that of any other
+// length. A power of two scales the products exactly, so within the range it gives the same bits.
+TEST(RotationEstimation, RecoversTheRotationOfVectorsOfAnyLength) {
+    const KIVMath3x3Matrix exact = Turn({1, -2, 0.5}, 2);
+    const auto estimate = [&](double length, double weight) {
+        Random random(3);
+        KIVMathRotationEstimation estimation;
+        for (int i = 0; i < 20; ++i) {
+            const KIVMathVector u = random.Vector();
+            EXPECT_EQ(estimation.AddVectors(length * u, length * (exact * u), weight * random.Uniform(0.5, 2)), 0);
+        }
+        return Estimate(estimation);
+    };
+    const KIVMath3x3Matrix unscaled = estimate(1, 1);
+    for (const double length : {1e-154, 1e-160, 1e-170, 1e-200, 1e-300, 1e150, 1e154, 1e160, 1e300}) {
+        SCOPED_TRACE(length);
+        EXPECT_LT(Difference(estimate(length, 1), exact), 1e-14);
+    }
+    EXPECT_LT(Difference(estimate(1, 1e-320), exact), 1e-14);
+    for (const double power : {0x1p-500, 0x1p500}) EXPECT_EQ(estimate(power, 1), unscaled) << power;
+
+    KIVMathRotationEstimation averaged;
+    for (const double weight : {1e-300, 3e-300}) averaged.AddMatrix(exact, weight);
+    EXPECT_LT(Difference(Estimate(averaged), exact), 1e-14);
+}
+
 TEST(RotationEstimation, TooFewDataGiveARotationAndNonFiniteDataNone) {
     KIVMathRotationEstimation empty, single, broken;
     EXPECT_NEAR(Estimate(empty).Determinant(), 1, 1e-12);

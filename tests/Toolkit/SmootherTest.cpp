@@ -238,3 +238,44 @@ TEST(Smoother, OutlivesAnotherSmootherAndAReset) {
 }
 
 } // namespace
+
+// Scaled by a power of two, the samples give the same fits, scaled, even where the squares of their distances to the
+// curve fall below the range of double: the errors must not vanish with the squares.
+TEST(Smoother, ReportsTheErrorsOfSamplesWhoseSquaresUnderflow) {
+    const auto wobbly = [](double scale) {
+        return [scale](double t) {
+            return scale * (Cubic(t) + 1e-3 * KIVMathVector(std::sin(37 * t), std::cos(53 * t), std::sin(71 * t)));
+        };
+    };
+    struct Run {
+        int degree = 0, worstPoint = 0;
+        std::vector<double> poles;
+        double maxError = 0, averageError = 0;
+    };
+    // Both below the scale at which a fit corrects the parameters, so that none does.
+    const auto run = [&](int exponent, bool isFixed) {
+        const double scale = std::ldexp(1.0, exponent);
+        Smoothing smoothing({wobbly(scale)}, 101, isFixed ? 3 : 8, 1.2e-3 * scale);
+        if (isFixed) smoothing->SetFixedDegree(3);
+        smoothing->Run();
+        Run result{smoothing.Result().degree, smoothing->GetWorstPoint(), smoothing.Result().poles,
+                   std::ldexp(smoothing->GetMaxError(), -exponent),
+                   std::ldexp(smoothing->GetAverageError(), -exponent)};
+        for (double& pole : result.poles) pole = std::ldexp(pole, -exponent);
+        if (exponent == -40) EXPECT_NEAR(smoothing->GetMaxError(), smoothing.MaxDistance(), 1e-12 * scale);
+        return result;
+    };
+    for (const bool isFixed : {true, false}) {
+        const Run reference = run(-40, isFixed);
+        ASSERT_GT(reference.maxError, 1e-3);
+        for (const int exponent : {-565, -664, -996}) {
+            SCOPED_TRACE(testing::Message() << isFixed << ' ' << exponent);
+            const Run scaled = run(exponent, isFixed);
+            EXPECT_EQ(scaled.degree, reference.degree);
+            EXPECT_EQ(scaled.worstPoint, reference.worstPoint);
+            EXPECT_LT(Difference(scaled.poles, reference.poles), 1e-12);
+            EXPECT_NEAR(scaled.maxError, reference.maxError, 1e-12);
+            EXPECT_NEAR(scaled.averageError, reference.averageError, 1e-12);
+        }
+    }
+}

@@ -40,6 +40,16 @@ KIVRpxAppParCurves_MultiBSpCurve EmptyCurve(const KIVTColStd_Array1OfReal& knots
     return curve;
 }
 
+/// The length of a vector, with no square formed of its coordinates themselves.
+double ScaledLength(std::span<const double> coordinates) {
+    double largest = 0;
+    for (const double x : coordinates) largest = std::max(largest, std::abs(x));
+    if (!(largest > 0 && std::isfinite(largest))) return largest;
+    double sum = 0;
+    for (const double x : coordinates) sum += (x / largest) * (x / largest);
+    return largest * std::sqrt(sum);
+}
+
 /// The positions of the diagonal terms of a symmetric band matrix in profile form.
 KIVmath_IntegerVector BandProfile(int size, int halfWidth) {
     KIVmath_IntegerVector diag(1, size);
@@ -212,31 +222,28 @@ double LeastSquares::Combine(const KIVmath_Matrix& basis, int sample, int column
 
 void LeastSquares::Measure(KIVmath_Vector* gradient, double& f, double& maxError3d, double& maxError2d) {
     f = maxError3d = maxError2d = 0;
-    _isRooted = false;
     for (int curve = 1, firstCol = 1; curve <= _nb3d + _nb2d; ++curve) {
         const int dimension = curve <= _nb3d ? 3 : 2;
         double& largest = curve <= _nb3d ? maxError3d : maxError2d;
         for (int i = _first.FittedSample(); i <= _last.FittedSample(); ++i) {
-            double squared = 0, slope = 0;
+            double gaps[3] = {}, squared = 0, slope = 0;
             for (int col = firstCol; col < firstCol + dimension; ++col) {
-                const double gap = Combine(_basis, i, col) - _points(i, col);
+                const double gap = gaps[col - firstCol] = Combine(_basis, i, col) - _points(i, col);
                 squared += gap * gap;
                 if (gradient) slope += gap * Combine(_basisDerivatives, i, col);
             }
-            _distances(i, curve) = squared;
+            // Below the normal range the square keeps too few digits, or none, to give the distance back.
+            const double distance =
+                std::isnormal(squared) ? std::sqrt(squared) : ScaledLength({gaps, gaps + dimension});
+            _distances(i, curve) = distance;
             f += squared;
-            largest = std::max(largest, squared);
+            largest = std::max(largest, distance);
             if (gradient) (*gradient)(i) += 2 * slope;
         }
         firstCol += dimension;
     }
-    maxError3d = std::sqrt(maxError3d);
-    maxError2d = std::sqrt(maxError2d);
 }
 
 const KIVmath_Matrix& LeastSquares::Distances() {
-    if (!std::exchange(_isRooted, true))
-        for (int i = _first.sample; i <= _last.sample; ++i)
-            for (double& distance : _distances.RowItems(i)) distance = std::sqrt(distance);
     return _distances;
 }

@@ -30,7 +30,8 @@ public:
     /// Raises KIVStandard_Error with more than two knots.
     KIVRpxAppParCurves_MultiCurve BezierCurve();
 
-    /// The sum of the squared distances, and the largest distances. Constrained ends count as 0.
+    /// The sum of the squared distances, and the largest distances. Constrained ends count as 0. The distances keep
+    /// their digits where their squares fall below the range of double, and the sum does not.
     void Errors(double& f, double& maxError3d, double& maxError2d);
     /// The same, with the derivative of the sum by each sample's parameter, the poles held fixed.
     void ErrorsAndGradient(KIVmath_Vector& gradient, double& f, double& maxError3d, double& maxError2d);
@@ -87,7 +88,6 @@ private:
     KIVmath_Matrix _basis;
     KIVmath_Matrix _basisDerivatives;
     KIVmath_IntegerVector _firstBasisIndex;
-    KIVmath_Matrix _distances; // squared until _isRooted
-    bool _isRooted = false;
+    KIVmath_Matrix _distances;
     bool _done = false;
 };

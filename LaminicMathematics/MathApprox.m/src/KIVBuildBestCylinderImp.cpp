@@ -41,6 +41,7 @@ private:
 
     KIVMathIntervalND SearchBox() const;
     void Minimise(Unknowns& x) const;
+    static bool CanResolve(const Unknowns& x);
     void Adopt(const Unknowns& x);
 
     KIVTolerance _tolerance;
@@ -76,11 +77,23 @@ void KIVBuildBestCylinderImp::Minimise(Unknowns& x) const {
 
     const KIVMathMinimizeRN minimiser(cost);
     if (_exponent == 1) {
-        if (minimiser.MinimizeBFGS(x.data(), SearchBox()) != 0)
+        if (minimiser.MinimizeBFGS(x.data(), SearchBox()) != 0 || !CanResolve(x))
             KIVZMDOutput::GetOut() << "non convergence de la methode BFGS" << '\n';
-    } else if (minimiser.MinimizeNewton(x.data(), SearchBox()) != 0) {
+    } else if (minimiser.MinimizeNewton(x.data(), SearchBox()) != 0 || !CanResolve(x)) {
         KIVZMDOutput::GetOut() << "non convergence de la methode de Newton" << '\n';
     }
+}
+
+/// The minimiser takes a step for lost in rounding when it is below a share of the whole point x, of which the axis
+/// point is part. Far from the origin that share may exceed the precision to which it places the radius: it would then
+/// stop wherever it started and call that convergence.
+bool KIVBuildBestCylinderImp::CanResolve(const Unknowns& x) {
+    constexpr double kLostStep = 1e-15; // the share of the point below which the minimiser sees no step
+    constexpr double kPrecision = 1e-7; // the relative precision of its convergence
+    double farthest = 0;
+    for (int i = KIVCylinderFromCloud::kPoint; i < KIVCylinderFromCloud::kPoint + 3; ++i)
+        farthest = std::max(farthest, std::abs(x[i]));
+    return kLostStep * farthest <= kPrecision * std::abs(x[KIVCylinderFromCloud::kRadius]);
 }
 
 void KIVBuildBestCylinderImp::Adopt(const Unknowns& x) {

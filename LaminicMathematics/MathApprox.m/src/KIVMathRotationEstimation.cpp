@@ -18,6 +18,40 @@ KIVMathMxNMatrix Cleaned(const KIVMath3x3Matrix& matrix) {
     return cleaned;
 }
 
+/// The binary exponent of the largest of the values, 0 when that is zero or not finite.
+int ExponentOf(std::initializer_list<double> values) {
+    double largest = 0;
+    for (const double value : values) largest = std::max(largest, std::abs(value));
+    return largest > 0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+}
+
+int ExponentOf(const KIVMathVector& v) {
+    return ExponentOf({v.x, v.y, v.z});
+}
+
+KIVMathVector Scaled(const KIVMathVector& v, int exponent) {
+    return {std::ldexp(v.x, exponent), std::ldexp(v.y, exponent), std::ldexp(v.z, exponent)};
+}
+
+KIVMath3x3Matrix Scaled(KIVMath3x3Matrix matrix, int exponent) {
+    for (int k = 0; k < 9; ++k) matrix.SetCoef(k / 3, k % 3, std::ldexp(matrix.GetCoef(k / 3, k % 3), exponent));
+    return matrix;
+}
+
+bool IsFinite(const KIVMath3x3Matrix& matrix) {
+    for (int k = 0; k < 9; ++k)
+        if (!std::isfinite(matrix.GetCoef(k / 3, k % 3))) return false;
+    return true;
+}
+
+/// Whether every entry is finite and the largest a normal number, so that the rounding of the products that formed it
+/// is negligible beside it.
+bool IsInRange(const KIVMath3x3Matrix& matrix) {
+    double largest = 0;
+    for (int k = 0; k < 9; ++k) largest = std::max(largest, std::abs(matrix.GetCoef(k / 3, k % 3)));
+    return IsFinite(matrix) && std::isnormal(largest);
+}
+
 KIVMath3x3Matrix As3x3(const KIVMathMxNMatrix& matrix) {
     const double* m = matrix.GetCoefficients();
     return {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]};
@@ -27,12 +61,31 @@ KIVMath3x3Matrix As3x3(const KIVMathMxNMatrix& matrix) {
 
 int KIVMathRotationEstimation::AddVectors(const KIVMathVector& u, const KIVMathVector& v, double weight) {
     _correlation += KIVMath3x3Matrix::Outer(weight * u, v);
+    const int uExponent = ExponentOf(u), vExponent = ExponentOf(v), weightExponent = ExponentOf({weight});
+    AddScaled(
+        KIVMath3x3Matrix::Outer(std::ldexp(weight, -weightExponent) * Scaled(u, -uExponent), Scaled(v, -vExponent)),
+        uExponent + vExponent + weightExponent);
     return 0;
 }
 
 int KIVMathRotationEstimation::AddMatrix(const KIVMath3x3Matrix& matrix, double weight) {
     _correlation += matrix.Transposed() * weight;
+    const KIVMathVector x = matrix.GetRow(0), y = matrix.GetRow(1), z = matrix.GetRow(2);
+    const int matrixExponent = ExponentOf({x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z});
+    const int weightExponent = ExponentOf({weight});
+    AddScaled(Scaled(matrix.Transposed(), -matrixExponent) * std::ldexp(weight, -weightExponent),
+              matrixExponent + weightExponent);
     return 0;
+}
+
+void KIVMathRotationEstimation::AddScaled(const KIVMath3x3Matrix& term, int exponent) {
+    if (term == KIVMath3x3Matrix::Zero()) return;
+    if (_scaledCorrelation == KIVMath3x3Matrix::Zero()) _exponent = exponent;
+    if (exponent > _exponent) {
+        _scaledCorrelation = Scaled(_scaledCorrelation, _exponent - exponent);
+        _exponent = exponent;
+    }
+    _scaledCorrelation += Scaled(term, exponent - _exponent);
 }
 
 int KIVMathRotationEstimation::GetEstimedRotation(KIVMathQuaternion& rotation) {
@@ -69,9 +122,12 @@ void KIVMathRotationEstimation::Reset() {
 
 int KIVMathRotationEstimation::ComputeEstimedRotation() {
     if (_computed) return 0;
+    // The rotation does not change when the correlation is scaled.
+    const bool isScaled =
+        !IsInRange(_correlation) && IsFinite(_scaledCorrelation) && _scaledCorrelation != KIVMath3x3Matrix::Zero();
     KIVMathMxNMatrix left, right;
     double sigma[3];
-    if (Cleaned(_correlation).SVD(left, sigma, right) != 0)
+    if (Cleaned(isScaled ? _scaledCorrelation : _correlation).SVD(left, sigma, right) != 0)
         return KIV_REPORT("The correlation is not finite", kiv::kFailure);
 
     const KIVMath3x3Matrix uT = As3x3(left).Transposed(), v = As3x3(right);
