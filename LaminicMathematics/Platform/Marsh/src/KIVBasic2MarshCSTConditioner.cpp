@@ -5,6 +5,8 @@
 #include "MarshCodes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -60,9 +62,17 @@ int KIVBasic2MarshCSTConditioner::BuildEquations() {
     if (!_function || !_function->GetExternFunction() || !std::isfinite(_mergeDistance))
         return KIV_REPORT_NULL(kiv::kNullInput);
     if (const int code = ChooseMap(_equations.frame)) return code;
-    if (const int code = ChooseScale(_equations.frame)) return code;
+    double diameter = 0;
+    if (const int code = ChooseScale(_equations.frame, diameter)) return code;
     const double mergeDistance = kiv::MergeDistanceInFrame(_mergeDistance, _kernelScale);
+    // The merge compares squared distances with this one squared.
+    if (!(mergeDistance * mergeDistance >= std::numeric_limits<double>::min()))
+        return KIV_REPORT("The merge distance is too short for its square", kiv::kNullInput);
     if (const int code = _equations.Build(_loads, _function->GetSetup().preFunction.Get(), mergeDistance)) return code;
+    // A floor for rounding that reaches across the whole cloud has merged points that stand apart.
+    const double roundingFloor = kiv::MergeDistanceInFrame(0, _kernelScale);
+    if (!_equations.mergedPoints.empty() && roundingFloor > _mergeDistance && diameter > 0 && roundingFloor >= diameter)
+        return KIV_REPORT("The scaled points are closer together than rounding can tell apart", kiv::kNullInput);
     if (NbElemSecondMember3() == 0 && _equations.scalarRows.empty())
         return KIV_REPORT("No constraint is loaded", kiv::kNullInput);
 
@@ -89,13 +99,13 @@ int KIVBasic2MarshCSTConditioner::ChooseMap(KIVMarshFrame& frame) const {
     return 0;
 }
 
-int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame) const {
+int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame, double& diameter) const {
     const auto forEachPoint = [&](auto visit) {
         _loads.ForEachConstraint([&](const auto& constraint) { visit(frame.map * constraint.PntConverted()); });
     };
     const bool frozen = _frozenScale > 0;
     KIVMathBox box;
-    if (!frozen) forEachPoint([&](const KIVMathPoint& point) { box.AddInside(point); });
+    forEachPoint([&](const KIVMathPoint& point) { box.AddInside(point); });
     frame.centre = frozen ? frame.map * _frozenCentre : box.GetCenter();
     if (frame.symmetric) frame.centre.z = 0;
 
@@ -109,7 +119,13 @@ int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame) const {
         return KIV_REPORT_NULL(kiv::kNullInput);
     // The kernels take squared distances between scaled points, which can be four times the squared extent.
     const double extent = std::sqrt(farthest) * frame.scale;
-    return std::isfinite(4 * extent * extent) ? 0 : KIV_REPORT("The scaled points are too far apart", kiv::kNullInput);
+    if (!std::isfinite(4 * extent * extent)) return KIV_REPORT("The scaled points are too far apart", kiv::kNullInput);
+    // The squares of lengths that small lose their digits, or vanish. The diameter itself is found without squaring.
+    const KIVMathVector sides = box.GetExtent() * frame.scale;
+    diameter = std::hypot(sides.x, sides.y, sides.z);
+    if (diameter > 0 && !(diameter * diameter >= std::numeric_limits<double>::min()))
+        return KIV_REPORT("The scaled points are too close together", kiv::kNullInput);
+    return 0;
 }
 
 int KIVBasic2MarshCSTConditioner::CheckDerivatives() const {

@@ -29,9 +29,11 @@ public:
     /// Scales about this centre by kernelScale x factor. Returns 101 after the first query.
     int FreezeScale(const KIVMathPoint& centre, double factor);
 
-    /// Builds the equations, once, and returns the outcome: 666 for no constraint or a missing or non-finite one, 33
-    /// for derivatives that the kernel or the frame cannot take. The size queries and FillPointsAndDer do so
-    /// themselves; everything else needs it done with success.
+    /// Builds the equations, once, and returns the outcome: 666 for no constraint or a missing or non-finite one, for
+    /// points too far apart in the frame, for a diameter of the points there (found without squaring) or a merge
+    /// distance whose square is below the normal range, or for a floor for rounding that merged points across the
+    /// whole diameter; 33 for derivatives that the kernel or the frame cannot take. The size queries and
+    /// FillPointsAndDer do so themselves; everything else needs it done with success.
     int Prepare();
 
     /// Whether this conditioner, once prepared, has the matrices of the other.
@@ -104,7 +106,8 @@ protected:
 private:
     int BuildEquations();
     int ChooseMap(KIVMarshFrame& frame) const;
-    int ChooseScale(KIVMarshFrame& frame) const;
+    /// Also gives the diameter of the points' box in the frame, 0 when they are at one place.
+    int ChooseScale(KIVMarshFrame& frame, double& diameter) const;
     int CheckDerivatives() const;
     /// What a kernel row makes of one vector per source; 0 in the components for which it is void.
     KIVMathVector ReadRow(int row, const std::vector<KIVMathVector>& bySource) const;
