@@ -1,9 +1,11 @@
 #include "KIVApproxMarshMultiResImp.h"
 #include "KIVMarshAutoSmooth.h"
+#include "KIVMathBox.h"
 #include "KIVMathReport.h"
 #include "KIVechTimer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -42,6 +44,12 @@ int KIVApproxMarshMultiResImp::CheckData() const {
         return KIV_REPORT_NULL(kiv::kNullInput);
     for (int i = 0; i < _pointCount; ++i)
         if (!_points[i].IsFinite() || !_targets[i].IsFinite()) return KIV_REPORT_NULL(kiv::kNullInput);
+    // The levels compare squared distances with the squared radius; the diameter is found without squaring.
+    const KIVMathVector sides = KIVMathBox(std::span(_points.get(), _pointCount)).GetExtent();
+    const double diameter = std::hypot(sides.x, sides.y, sides.z);
+    constexpr double kSmallestSquare = std::numeric_limits<double>::min();
+    if (!(_radius * _radius >= kSmallestSquare) || (diameter > 0 && !(diameter * diameter >= kSmallestSquare)))
+        return KIV_REPORT("The points are too close together for the squares of their distances", kiv::kNullInput);
     return 0;
 }
 
