@@ -59,12 +59,16 @@ public:
     /// Solves with the given kernel, on which it takes a reference. The farthest point is scaled to distance `scale`.
     /// The tolerance is a merge distance in those scaled units, and never below 1e-12 x min(1, scale) there: up to a
     /// scale of 1 that floor is 1e-12 of the farthest point's distance, the rounding of the cloud, and above it 1e-12.
-    /// Returns 666, before solving, when the squared distances between the scaled points could overflow.
+    /// Returns 666, before solving, when the squared distances between the scaled points could overflow, or when the
+    /// square of their diameter or of the merge distance in scaled units is below the normal range of double, where
+    /// squared distances lose their digits or vanish (as with a scale below 1.5e-142 and a tolerance of 0).
     virtual int SolveTI(KIVMathMarshExternFunction* kernel, double scale, double tolerance) = 0;
 
     /// Scales lengths about this centre by this FACTOR (times SolveTI's scale) instead of fitting the loaded points.
     /// A factor that is not positive, or NaN, lifts that. Returns 666, and keeps the scale as it was, for an infinite
-    /// factor or for a positive one with a centre that is not finite.
+    /// factor or for a positive one with a centre that is not finite. The merge floor stays 1e-12 x min(1, scale) in
+    /// scaled units, which is 1e-12 min(1, scale) / (scale x factor) in the caller's: more than 1e-12 R for a factor
+    /// below 1 / R. A solve in which the floor alone merged points across the whole diameter returns 666.
     virtual int FreezeScale(const KIVMathPoint& centre, double factor) = 0;
 
     /// Whether the next solves keep their solution and second member for the two following queries.
