@@ -34,7 +34,7 @@ const char* NameOf(Kind kind) {
 KIVMathVector Field(const KIVMathPoint& p, double side, const KIVMarshOrders& orders, const KIVMathVector& direction) {
     const KIVMathPoint u(p.AsVector() / side);
     const double rate = std::pow(0.3, orders.x) * std::pow(0.2, orders.y) * std::pow(-0.1, orders.z);
-    return side * std::pow(side, -orders.Total()) * rate * std::exp(0.3 * u.x + 0.2 * u.y - 0.1 * u.z) * direction;
+    return std::pow(side, 1 - orders.Total()) * rate * std::exp(0.3 * u.x + 0.2 * u.y - 0.1 * u.z) * direction;
 }
 
 KIVMathPoint Scaled(const KIVMathPoint& p, double by) {
@@ -47,8 +47,7 @@ Points ScaledAll(Points points, double by) {
 }
 
 /// Values of the field at the points of the unit cloud scaled by the side, and at every fourth one a derivative of an
-/// order below `highest`, in turn.
-/// The multipole solver fits x alone.
+/// order up to `highest`, in turn. The multipole solver fits x alone.
 Constraints Data(const Points& unit, double side, int highest, Kind kind) {
     const KIVMathVector direction = kind == Kind::kMultipole ? KIVMathVector(1, 0, 0) : KIVMathVector(1, -0.5, 0.25);
     constexpr KIVMarshOrders kDerivatives[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 0, 2}, {0, 2, 0}};
@@ -77,20 +76,6 @@ double Miss(const KIVMathMarshFunction* result, const Constraints& constraints) 
                       (ValueAt(result, c.PntConverted(), c.Orders()) - wanted(c)).Norm() / largest[c.Orders().Total()]);
     return worst;
 }
-
-/// r^3, whose interpolant does not change with the scale of the points.
-class Cubic : public KIVMathMarshExternFunction {
-public:
-    int GetOrder() const override { return 2; }
-    void EvaluateRadial(double squaredRadius, int highest, double* values) const override {
-        double factor = 1;
-        for (int n = 0; n <= highest; ++n) {
-            const double power = 1.5 - n;
-            values[n] = power < 0 && squaredRadius == 0 ? 0 : factor * std::pow(squaredRadius, power);
-            factor *= 2 * power;
-        }
-    }
-};
 
 /// What a row asks of a solve: the failure code before any result, or the data met within the bound (a share of the
 /// largest target of each order). A refusal or meeting them within the solvers' test is allowed where both are right.
