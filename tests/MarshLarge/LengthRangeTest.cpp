@@ -64,16 +64,21 @@ Constraints Data(const Points& unit, double side, int highest, Kind kind) {
     return constraints;
 }
 
+/// The largest component, which unlike the norm has no square to vanish in a tiny cloud.
+double Largest(const KIVMathVector& v) {
+    return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
+
 /// The largest miss of F at the constraints, each over the largest target of its order.
 double Miss(const KIVMathMarshFunction* result, const Constraints& constraints) {
     std::array<double, 3 * KIVMathMarshPinpointConstraint::kMaxOrder + 1> largest{};
     const auto wanted = [](const KIVMathMarshPinpointConstraint& c) { return c.Value() - c.IdentityValue(); };
     for (const auto& c : constraints)
-        largest[c.Orders().Total()] = std::max(largest[c.Orders().Total()], wanted(c).Norm());
+        largest[c.Orders().Total()] = std::max(largest[c.Orders().Total()], Largest(wanted(c)));
     double worst = 0;
     for (const auto& c : constraints)
         worst = Worst(worst,
-                      (ValueAt(result, c.PntConverted(), c.Orders()) - wanted(c)).Norm() / largest[c.Orders().Total()]);
+                      Largest(ValueAt(result, c.PntConverted(), c.Orders()) - wanted(c)) / largest[c.Orders().Total()]);
     return worst;
 }
 
