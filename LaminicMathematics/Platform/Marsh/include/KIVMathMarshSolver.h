@@ -60,8 +60,8 @@ public:
     /// The tolerance is a merge distance in those scaled units, and never below 1e-12 x min(1, scale) there: up to a
     /// scale of 1 that floor is 1e-12 of the farthest point's distance, the rounding of the cloud, and above it 1e-12.
     /// Returns 666, before solving, when the squared distances between the scaled points could overflow, or when the
-    /// square of their diameter or of the merge distance in scaled units is below the normal range of double, where
-    /// squared distances lose their digits or vanish (as with a scale below 1.5e-142 and a tolerance of 0).
+    /// square of their diameter in scaled units is below the normal range of double, where squared distances lose
+    /// their digits or vanish (as with a scale below about 1e-154).
     virtual int SolveTI(KIVMathMarshExternFunction* kernel, double scale, double tolerance) = 0;
 
     /// Scales lengths about this centre by this FACTOR (times SolveTI's scale) instead of fitting the loaded points.

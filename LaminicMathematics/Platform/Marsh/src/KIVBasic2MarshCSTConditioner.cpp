@@ -65,9 +65,6 @@ int KIVBasic2MarshCSTConditioner::BuildEquations() {
     double diameter = 0;
     if (const int code = ChooseScale(_equations.frame, diameter)) return code;
     const double mergeDistance = kiv::MergeDistanceInFrame(_mergeDistance, _kernelScale);
-    // The merge compares squared distances with this one squared.
-    if (!(mergeDistance * mergeDistance >= std::numeric_limits<double>::min()))
-        return KIV_REPORT("The merge distance is too short for its square", kiv::kNullInput);
     if (const int code = _equations.Build(_loads, _function->GetSetup().preFunction.Get(), mergeDistance)) return code;
     // A floor for rounding that reaches across the whole cloud has merged points that stand apart.
     const double roundingFloor = kiv::MergeDistanceInFrame(0, _kernelScale);

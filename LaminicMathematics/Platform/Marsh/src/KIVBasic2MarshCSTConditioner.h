@@ -30,9 +30,9 @@ public:
     int FreezeScale(const KIVMathPoint& centre, double factor);
 
     /// Builds the equations, once, and returns the outcome: 666 for no constraint or a missing or non-finite one, for
-    /// points too far apart in the frame, for a diameter of the points there (found without squaring) or a merge
-    /// distance whose square is below the normal range, or for a floor for rounding that merged points across the
-    /// whole diameter; 33 for derivatives that the kernel or the frame cannot take. The size queries and
+    /// points too far apart in the frame, for a diameter of the points there (found without squaring) whose square is
+    /// below the normal range, or for a floor for rounding that merged points across the whole diameter; 33 for
+    /// derivatives that the kernel or the frame cannot take. The size queries and
     /// FillPointsAndDer do so themselves; everything else needs it done with success.
     int Prepare();
 

@@ -36,9 +36,10 @@ struct KIVMarshEquations {
 
     /// Fills all of the above, once the frame is set. The merge distance is in the frame, its floor included (see
     /// kiv::MergeDistanceInFrame). One that is not positive merges nothing; one at least the diameter of the points
-    /// merges all the pinpoints of equal orders into the first of them. The conditioner refuses both bands where the
-    /// floor alone would put them there. Returns 0, 666 for a missing or non-finite constraint, or the code of the
-    /// pre-function, which may be null.
+    /// merges all the pinpoints of equal orders into the first of them. The conditioner refuses the second band where
+    /// the floor alone puts a solve there, and the first with every diameter whose square in the frame is not a normal
+    /// number. Returns 0, 666 for a missing or non-finite constraint, or the code of the pre-function, which may be
+    /// null.
     int Build(const KIVMathMarshLoads& loads, const KIVMathMarshFunction* preFunction, double mergeDistance);
 
     /// Whether the two differ in their targets at most.
