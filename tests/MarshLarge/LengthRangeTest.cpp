@@ -124,6 +124,12 @@ TEST(MarshLengthRange, RefusesLengthsWhoseSquaresLeaveTheRangeOfDoubleAndSolvesT
     const auto byKernel = [](double scale) {
         return [=](KIVMathMarshSolver& s) { return s.SolveTI(new Cubic, scale, 0); };
     };
+    // The merge floor's square vanishes there, but the points' squared distances do not, nor their ratios to the
+    // support.
+    const auto narrow = [](double scale) {
+        return
+            [=](KIVMathMarshSolver& s) { return s.SolveTI(CreateKIVMathMarshWedlandFunction(3, scale, 1), scale, 0); };
+    };
     const auto frozen = [=](double factor) {
         return [=](KIVMathMarshSolver& s) { return s.FreezeScale(middle, factor), s.SolveTI(new Cubic, 1, 0); };
     };
@@ -151,6 +157,7 @@ TEST(MarshLengthRange, RefusesLengthsWhoseSquaresLeaveTheRangeOfDoubleAndSolvesT
     } rows[] = {
         {"a caller's kernel at scale 1", Kind::kDirect, thirty, 1, 0, byKernel(1), kInterpolates},
         {"a caller's kernel at scale 1e-160", Kind::kDirect, thirty, 1, 0, byKernel(1e-160), kRefuses},
+        {"a kernel as narrow as a scale of 1e-150", Kind::kDirect, thirty, 1, 0, narrow(1e-150), kInterpolates},
         {"a caller's kernel at scale 1e-170", Kind::kDirect, thirty, 1, 0, byKernel(1e-170), kRefuses},
         {"a caller's kernel at scale 1e-300", Kind::kDirect, thirty, 1, 0, byKernel(1e-300), kRefuses},
         {"a caller's kernel at scale 1e-300", Kind::kMultipole, thirty, 1, 0, byKernel(1e-300), kRefuses},
