@@ -95,9 +95,9 @@ constexpr Verdict kRefusesOrMeets{true, kSuccess};
 constexpr Verdict kMeets{false, kSuccess};
 
 /// An array of the first constraints, with one more entry that is never set.
-PinpointArray WithUnsetEntry(const Constraints& constraints, int count) {
-    const auto array = PinpointArray::Adopt(CreateMarshPPCArray(count + 1));
-    for (int i = 0; i < count; ++i) array->SetConstraint(i, constraints[i]);
+PinpointArray WithUnsetEntry(const Constraints& constraints, std::ptrdiff_t count) {
+    const auto array = PinpointArray::Adopt(CreateMarshPPCArray(static_cast<int>(count + 1)));
+    for (int i = 0; i < count; ++i) array->SetConstraint(i, constraints.at(i));
     return array;
 }
 
@@ -137,12 +137,13 @@ TEST(MarshLengthRange, RefusesLengthsWhoseSquaresLeaveTheRangeOfDoubleAndSolvesT
         return [=](KIVMathMarshSolver& s) { return s.SolveTI(order, tolerance); };
     };
     // The entries never set come in arrays of their own, beside the data.
-    const Constraints hermite = Data(RandomCube(8, 9), 1, 1, Kind::kDirect);
+    const Constraints values = Data(RandomCube(8, 9), 1, 0, Kind::kDirect),
+                      hermite = Data(RandomCube(8, 9), 1, 1, Kind::kDirect);
     const auto besides = [](auto array) {
         return [=](KIVMathMarshSolver& s) { return s.Load(array.Get()), s.SolveTI(2, 1e-9); };
     };
-    const auto unsetPinpoint = besides(WithUnsetEntry(hermite, 3));
-    const auto unsetSlope = besides(WithUnsetEntry(hermite, 11));
+    const auto unsetPinpoint = besides(WithUnsetEntry(values, std::ssize(values) - 1));
+    const auto unsetSlope = besides(WithUnsetEntry(hermite, std::ssize(hermite)));
     const auto unsetLinear = besides(LinearWithUnsetEntry<KIVIMathMarshLXYZCArray>(hermite));
     const auto unsetScalar = besides(LinearWithUnsetEntry<KIVIMathMarshLSCArray>(hermite));
     const Points hermite75 = RandomCube(75, 4), hermite150 = RandomCube(150, 5), hermite250 = RandomCube(250, 6);
@@ -195,7 +196,7 @@ TEST(MarshLengthRange, RefusesLengthsWhoseSquaresLeaveTheRangeOfDoubleAndSolvesT
         {"a pinpoint never set", Kind::kDirect, many, 1, 0, unsetPinpoint, kRefuses},
         {"a pinpoint never set", Kind::kMultipole, many, 1, 0, unsetPinpoint, kRefuses},
         {"a pinpoint never set", Kind::kPartition, many, 1, 0, unsetPinpoint, kRefuses},
-        {"a slope never set", Kind::kPartition, many, 1, 0, unsetSlope, kRefuses},
+        {"Hermite data with an entry never set", Kind::kPartition, many, 1, 0, unsetSlope, kRefuses},
         {"a linear constraint never set", Kind::kDirect, many, 1, 0, unsetLinear, kRefuses},
         {"a linear constraint never set", Kind::kMultipole, many, 1, 0, unsetLinear, kRefuses},
         {"a linear constraint never set", Kind::kPartition, many, 1, 0, unsetLinear, kRefuses},
