@@ -86,9 +86,11 @@ double Miss(const KIVMathMarshFunction* result, const Constraints& constraints) 
 /// largest target of each order). A refusal or meeting them within the solvers' test is allowed where both are right.
 struct Verdict {
     bool mayRefuse;
-    double bound; ///< 0: it must refuse
+    double bound;   ///< 0: it must refuse
+    int code = 666; ///< of a refusal
 };
 constexpr Verdict kRefuses{true, 0};
+constexpr Verdict kFailsItsTest{true, 0, 100}; // the solve goes on, and the solver's own test refuses it
 constexpr Verdict kInterpolates{false, 1e-9};
 constexpr Verdict kIterates{false, 1e-5}; // to the multipole solver's tolerance
 constexpr Verdict kRefusesOrMeets{true, kSuccess};
@@ -130,8 +132,13 @@ TEST(MarshLengthRange, RefusesLengthsWhoseSquaresLeaveTheRangeOfDoubleAndSolvesT
         return
             [=](KIVMathMarshSolver& s) { return s.SolveTI(CreateKIVMathMarshWedlandFunction(3, scale, 1), scale, 0); };
     };
+    // A frozen factor counts in the merge floor as a kernel scale below 1 does, so that only points within 1e-12 R
+    // merge. The cubes of the caller's kernel in a frame of side 1e-100 leave no digits to its factorisation.
     const auto frozen = [=](double factor) {
         return [=](KIVMathMarshSolver& s) { return s.FreezeScale(middle, factor), s.SolveTI(new Cubic, 1, 0); };
+    };
+    const auto frozenOrder = [=](double factor) {
+        return [=](KIVMathMarshSolver& s) { return s.FreezeScale(middle, factor), s.SolveTI(2, 0); };
     };
     const auto byOrder = [](int order, double tolerance) {
         return [=](KIVMathMarshSolver& s) { return s.SolveTI(order, tolerance); };
@@ -164,9 +171,13 @@ TEST(MarshLengthRange, RefusesLengthsWhoseSquaresLeaveTheRangeOfDoubleAndSolvesT
         {"a caller's kernel at scale 1e-300", Kind::kMultipole, thirty, 1, 0, byKernel(1e-300), kRefuses},
         {"a caller's kernel at scale 1e-300", Kind::kPartition, many, 1, 0, byKernel(1e-300), kRefuses},
         {"a frozen factor of 1", Kind::kDirect, thirty, 1, 0, frozen(1), kInterpolates},
-        {"a frozen factor of 1e-100", Kind::kDirect, thirty, 1, 0, frozen(1e-100), kRefuses},
+        {"a frozen factor of 1e-100", Kind::kDirect, thirty, 1, 0, frozen(1e-100), kFailsItsTest},
         {"a frozen factor of 1e-300", Kind::kDirect, thirty, 1, 0, frozen(1e-300), kRefuses},
-        {"a frozen factor of 1e-100", Kind::kPartition, many, 1, 0, frozen(1e-100), kRefuses},
+        {"a frozen factor of 1e-100", Kind::kPartition, many, 1, 0, frozen(1e-100), kFailsItsTest},
+        {"order 2, a frozen factor of 1e-12", Kind::kDirect, thirty, 1, 0, frozenOrder(1e-12), kInterpolates},
+        {"order 2, a frozen factor of 1e-100", Kind::kDirect, thirty, 1, 0, frozenOrder(1e-100), kInterpolates},
+        {"order 2, a frozen factor of 1e-100", Kind::kPartition, many, 1, 0, frozenOrder(1e-100), kInterpolates},
+        {"order 2, a frozen factor of 1e-300", Kind::kPartition, many, 1, 0, frozenOrder(1e-300), kRefuses},
         {"side 1", Kind::kDirect, few, 1, 0, byOrder(2, 1e-9), kInterpolates},
         {"side 1e-160", Kind::kDirect, few, 1e-160, 0, byOrder(2, 1e-9), kInterpolates},
         {"side 1e-170", Kind::kDirect, few, 1e-170, 0, byOrder(2, 1e-9), kRefuses},
@@ -211,7 +222,7 @@ TEST(MarshLengthRange, RefusesLengthsWhoseSquaresLeaveTheRangeOfDoubleAndSolvesT
         solver->Load(Pinpoints(constraints).Get());
         const int code = row.solve(*solver);
         if (code != 0 && row.verdict.mayRefuse) {
-            EXPECT_EQ(code, 666);
+            EXPECT_EQ(code, row.verdict.code);
             EXPECT_EQ(solver->GetResult(), nullptr);
             continue;
         }

@@ -66,9 +66,10 @@ public:
 
     /// Scales lengths about this centre by this FACTOR (times SolveTI's scale) instead of fitting the loaded points.
     /// A factor that is not positive, or NaN, lifts that. Returns 666, and keeps the scale as it was, for an infinite
-    /// factor or for a positive one with a centre that is not finite. The merge floor stays 1e-12 x min(1, scale) in
-    /// scaled units, which is 1e-12 min(1, scale) / (scale x factor) in the caller's: more than 1e-12 R for a factor
-    /// below 1 / R. A solve in which the floor alone merged points across the whole diameter returns 666.
+    /// factor or for a positive one with a centre that is not finite. The merge floor counts the factor as it counts a
+    /// scale below 1: it is 1e-12 x min(1, scale x factor x R) in scaled units, R being the farthest point's distance
+    /// from the centre, and so at most 1e-12 R in the caller's. A solve in which that floor alone merged points across
+    /// the whole diameter, about a centre some 1e12 diameters away, returns 666.
     virtual int FreezeScale(const KIVMathPoint& centre, double factor) = 0;
 
     /// Whether the next solves keep their solution and second member for the two following queries.
@@ -102,7 +103,8 @@ public:
     /// Appends the points that the last solve merged into earlier ones. 666 until this very object has solved.
     virtual int GetConfusedCenter(KIVListValKIVMathPoint& points) const = 0;
     /// The merge distance that the last solve used, its floor included, in the caller's units; 0 unless done. That is
-    /// max(tolerance, 1e-12 x min(1, scale)) over GetFunction()->GetScale().
+    /// max(tolerance, 1e-12 x min(1, scale)) over GetFunction()->GetScale(), and with a frozen scale, the scale in that
+    /// floor is the farthest point's distance from the frozen centre in scaled units.
     virtual double GetConfusion() const = 0;
     /// The constant that was set, else that of the last solve, else 0.
     virtual double GetMultiQuadC() const = 0;

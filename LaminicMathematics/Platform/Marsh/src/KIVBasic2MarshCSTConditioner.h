@@ -41,6 +41,8 @@ public:
 
     KIVMathMarshFunctionImp* GetFunction() const { return _function.Get(); }
     const KIVMarshEquations& GetEquations() const { return _equations; }
+    /// The distance within which the equations merged pinpoints, in the frame; 0 before they are built.
+    double GetMergeDistanceInFrame() const { return _mergeDistanceInFrame; }
     bool IsRadial() const { return !_plane; }
     bool IsLSCType() const;
     /// A compact kernel and no linear-XYZ row.
@@ -106,8 +108,8 @@ protected:
 private:
     int BuildEquations();
     int ChooseMap(KIVMarshFrame& frame) const;
-    /// Also gives the diameter of the points' box in the frame, 0 when they are at one place.
-    int ChooseScale(KIVMarshFrame& frame, double& diameter) const;
+    /// Also gives the farthest point's distance from the centre and the diameter of the points' box, in the frame.
+    int ChooseScale(KIVMarshFrame& frame, double& extent, double& diameter) const;
     int CheckDerivatives() const;
     /// What a kernel row makes of one vector per source; 0 in the components for which it is void.
     KIVMathVector ReadRow(int row, const std::vector<KIVMathVector>& bySource) const;
@@ -120,6 +122,7 @@ private:
 
     double _kernelScale;
     double _mergeDistance;
+    double _mergeDistanceInFrame = 0;
     KIVMathMarshLoads _loads;
     std::optional<KIVMathPlane> _plane;
     bool _mute;
