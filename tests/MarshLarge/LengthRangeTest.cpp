@@ -231,6 +231,23 @@ TEST(MarshLengthRange, RefusesLengthsWhoseSquaresLeaveTheRangeOfDoubleAndSolvesT
     }
 }
 
+TEST(MarshLengthRange, TheMultiResolutionFitWidensARadiusBelowTheRoundingOfTheCloud) {
+    const Points points = FibonacciSphere(2000);
+    const auto fitWith = [&](double radius) {
+        const auto fit = Approximation(points, Ripple, radius, 1e-3);
+        const int code = fit->Run();
+        return std::make_pair(code, KIVRef<KIVMathMarshFunction>(code == 0 ? fit->GetResult() : nullptr));
+    };
+    const auto [code, small] = fitWith(1e-3);
+    ASSERT_EQ(code, 0);
+    for (const double radius : {1e-160, 1e-300}) {
+        SCOPED_TRACE(radius);
+        const auto [tinyCode, tiny] = fitWith(radius);
+        ASSERT_EQ(tinyCode, 0);
+        EXPECT_LT(MaxError(tiny.Get(), points, small.Get()), 1e-9);
+    }
+}
+
 TEST(MarshLengthRange, TheMultiResolutionFitRefusesLengthsWhoseSquaresVanishOrGivesTheUnscaledFitScaled) {
     const Points points = FibonacciSphere(20000), probes = FibonacciSphere(500);
     const auto fitAt = [&](double side) {
@@ -243,7 +260,7 @@ TEST(MarshLengthRange, TheMultiResolutionFitRefusesLengthsWhoseSquaresVanishOrGi
     const auto [code, unscaled] = fitAt(1);
     ASSERT_EQ(code, 0);
     EXPECT_LT(MaxError(unscaled.Get(), points, AlongX(Ripple)), 3e-3);
-    for (const double side : {1e150, 1e-170, 1e-300}) {
+    for (const double side : {1e150, 1e-160, 3e-162, 1e-170, 1e-300}) {
         SCOPED_TRACE(side);
         const auto [scaledCode, scaled] = fitAt(side);
         if (side < 1e-154 && scaledCode != 0) {
