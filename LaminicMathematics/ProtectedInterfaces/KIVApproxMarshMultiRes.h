@@ -39,7 +39,9 @@ public:
                         int nMandatory) = 0;
 
     /// Starts afresh each time. Returns 0, 110 when interrupted, 666 for missing or non-finite data, a radius that is
-    /// not positive or exhausted memory, or the code of a level's solver (see KIVMathMarshBasicSolver).
+    /// not positive, a cloud whose diameter's square is below the normal range of double (a diameter below 1.5e-154),
+    /// where the squared distances by which the levels choose their points lose their digits, or exhausted memory, or
+    /// the code of a level's solver (see KIVMathMarshBasicSolver). A radius far below the cloud's size is widened.
     virtual int Run() = 0;
 
     /// The sum of the levels that the last Run solved, even if a later one failed; null when there is none.

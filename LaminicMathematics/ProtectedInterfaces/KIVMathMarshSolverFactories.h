@@ -62,7 +62,8 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverFMM(const KIVSoftwareConf
 /// fold them. Hermite data, whose values and slopes are pinned at the same points, pass with room to spare: there the
 /// weights add next to nothing. Value constraints are met by every local fit, and pass.
 /// A linear constraint is met exactly unless it shares a point with another one; an array in which the members of one
-/// constraint differ in total order is DROPPED, with a trace, and so are entries that were never set.
+/// constraint differ in total order is DROPPED, with a trace. An entry never set, of any array, is refused with 666
+/// before solving, as the direct solver refuses it.
 ///
 /// The option is copied, and null means the defaults; the configuration may be null, and must outlive the solver.
 /// SetPreFunc also activates the function. The scale of the first solve stays frozen until Init, which also forgets the

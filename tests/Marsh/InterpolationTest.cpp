@@ -245,20 +245,6 @@ TEST(MarshInterpolation, ACallersKernelSeesLengthsTimesTheFrozenScale) {
     EXPECT_FALSE(solver->IsStreamable());
 }
 
-/// r^3, whose interpolant does not change with the scale of the points.
-class Cubic : public KIVMathMarshExternFunction {
-public:
-    int GetOrder() const override { return 2; }
-    void EvaluateRadial(double squaredRadius, int highest, double* values) const override {
-        double factor = 1;
-        for (int n = 0; n <= highest; ++n) {
-            const double power = 1.5 - n;
-            values[n] = power < 0 && squaredRadius == 0 ? 0 : factor * std::pow(squaredRadius, power);
-            factor *= 2 * power;
-        }
-    }
-};
-
 TEST(MarshInterpolation, MergesOnlyWithinTheToleranceOrTheRoundingOfTheCloudAtAnyKernelScale) {
     // A pinpoint beside the first corner of the unit cube asks for a unit more. The farthest corners are R from the
     // centre; points within 1e-12 R differ by rounding alone, whatever the kernel's scale, and a scale above 1 keeps

@@ -365,16 +365,17 @@ TEST(MarshRecord, WhatStreamWritesReadsBackBitForBitAndWhatItRefusesIsNotStreama
             [=] { return Solved(pins(), [=](auto& s) { return s.SolveTI(wendland(support), 1, 0); }); });
     add("Wendland's kernel of support 1e30 at a kernel scale as large",
         [=] { return Solved(pins(), [=](auto& s) { return s.SolveTI(wendland(1e30), 1e30, 0); }); });
-    // Lengths whose squares are not normal numbers, with the codes of their solves. A kernel scale of 1e-160 keeps the
-    // points apart, but the kernel is flat across them; at 1e-300 their squared distances vanish, and they merge.
+    // Lengths whose squares are not normal numbers, with the codes of their solves. A small Wendland support is a
+    // kernel's own affair; a frozen factor or a kernel scale that small leaves points whose squared distances in the
+    // frame lose their digits or vanish, and the solve refuses them.
     const struct {
         const char* name;
         double length;
         int code;
     } lengths[] = {
         {"Wendland support", 1e-160, 0}, {"Wendland support", 1e-300, 1}, {"Wendland support", 1e160, 100},
-        {"frozen factor", 1e-160, 0},    {"frozen factor", 1e-300, 0},    {"frozen factor", 1e160, 666},
-        {"kernel scale", 1e-160, 100},   {"kernel scale", 1e-300, 0},     {"kernel scale", 1e160, 666},
+        {"frozen factor", 1e-160, 666},  {"frozen factor", 1e-300, 666},  {"frozen factor", 1e160, 666},
+        {"kernel scale", 1e-160, 666},   {"kernel scale", 1e-300, 666},   {"kernel scale", 1e160, 666},
     };
     for (const auto& [kind, length, code] : lengths)
         add(std::string(kind) + " of 1e" + std::to_string(std::lround(std::log10(length))),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Errors.h"
+#include "KIVMathMarshExternFunction.h"
 #include "KIVMathMarshSolverFactories.h"
 #include "KIVRef.h"
 #include "PointClouds.h"
@@ -23,6 +24,20 @@ inline double Ripple(const KIVMathPoint& p) {
 inline KIVMathVector Ripples(const KIVMathPoint& p) {
     return {Ripple(p), Ripple({p.y, p.z, p.x}), Ripple({p.z, p.x, p.y})};
 }
+
+/// A kernel of the caller's: r^3, whose interpolant does not change with the scale of the points.
+class Cubic : public KIVMathMarshExternFunction {
+public:
+    int GetOrder() const override { return 2; }
+    void EvaluateRadial(double squaredRadius, int highest, double* values) const override {
+        double factor = 1;
+        for (int n = 0; n <= highest; ++n) {
+            const double power = 1.5 - n;
+            values[n] = power < 0 && squaredRadius == 0 ? 0 : factor * std::pow(squaredRadius, power);
+            factor *= 2 * power;
+        }
+    }
+};
 
 inline PinpointArray Pinpoints(const std::vector<KIVMathMarshPinpointConstraint>& constraints) {
     const auto array = PinpointArray::Adopt(CreateMarshPPCArray(static_cast<int>(constraints.size())));

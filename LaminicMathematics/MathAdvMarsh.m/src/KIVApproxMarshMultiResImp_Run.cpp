@@ -1,9 +1,11 @@
 #include "KIVApproxMarshMultiResImp.h"
 #include "KIVMarshAutoSmooth.h"
+#include "KIVMathBox.h"
 #include "KIVMathReport.h"
 #include "KIVechTimer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -42,6 +44,13 @@ int KIVApproxMarshMultiResImp::CheckData() const {
         return KIV_REPORT_NULL(kiv::kNullInput);
     for (int i = 0; i < _pointCount; ++i)
         if (!_points[i].IsFinite() || !_targets[i].IsFinite()) return KIV_REPORT_NULL(kiv::kNullInput);
+    // The levels choose their points by squared distances in these units, down to a share of the cloud's diameter,
+    // which is found without squaring. Where its square is not a normal number, those lose their digits or vanish. A
+    // radius below the cloud's rounding is no such case: the levels widen it until they keep few enough points.
+    const KIVMathVector sides = KIVMathBox(std::span(_points.get(), _pointCount)).GetExtent();
+    const double diameter = std::hypot(sides.x, sides.y, sides.z);
+    if (diameter > 0 && !(diameter * diameter >= std::numeric_limits<double>::min()))
+        return KIV_REPORT("The points are too close together for the squares of their distances", kiv::kNullInput);
     return 0;
 }
 

@@ -24,8 +24,8 @@ int KIVPUMMarshSolver::SolveTI(int order, double tolerance) try {
     ForgetSolve();
     KIVZMDOutput::GetOut() << "solveTI with ord launched with " << _pointCount << " PPC" << '\n';
     if (const int code = ApplyPreFunction()) return code;
+    if (const int code = ComputeCenterAndScale(_frozenCentre, _frozenScale)) return code;
     if (BuildGeometry(_option.HasComplementSpace(), KIVdoubleMax) != 0) return KIV_REPORT_NULL(kiv::kNullInput);
-    ComputeCenterAndScale(_frozenCentre, _frozenScale);
 
     const LocalSolve solve = [=](KIVMathMarshSolver& solver) { return solver.SolveTI(order, tolerance); };
     if (const int code = SetUpProblems(solve)) return code;
@@ -45,7 +45,7 @@ int KIVPUMMarshSolver::SolveTI(KIVMathMarshExternFunction* kernel, double scale,
         return KIV_REPORT("Erreur trop de contraintes", kiv::kFailure);
 
     if (const int code = ApplyPreFunction()) return code;
-    ComputeCenterAndScale(_frozenCentre, _frozenScale);
+    if (const int code = ComputeCenterAndScale(_frozenCentre, _frozenScale)) return code;
     const double reach = _frozenScale > 0 ? kSupportsOfReach * support / _frozenScale : KIVdoubleMax;
     if (BuildGeometry(kernel->GetRange() >= kGlobalRange, reach) != 0) return ReportMissingGeometryOrKernel();
 

@@ -114,11 +114,12 @@ int KIVPUMMarshSolver::ApplyPreFunction() {
     return corrector.GetCode() == 0 ? 0 : KIV_REPORT("The pre-function fails at a constraint", corrector.GetCode());
 }
 
-/// Unless the scale is frozen already. It stays 0 when all the points are at one place.
+/// Unless the scale is frozen already. It stays 0 when all the points are at one place. Returns 666 for an entry never
+/// set, which the sub-problems would skip.
 int KIVPUMMarshSolver::ComputeCenterAndScale(KIVMathPoint& centre, double& scale) const {
+    if (!IsComplete(_loads)) return KIV_REPORT_NULL(kiv::kNullInput);
     if (scale > 0) return 0;
     centre = _box.GetCenter();
-    if (!IsComplete(_loads)) return KIV_REPORT_NULL(kiv::kNullInput);
     double farthest = 0;
     _loads.ForEachConstraint([&](const Pinpoint& constraint) {
         farthest = std::max(farthest, centre.SquareDistanceTo(constraint.PntConverted()));

@@ -59,12 +59,17 @@ public:
     /// Solves with the given kernel, on which it takes a reference. The farthest point is scaled to distance `scale`.
     /// The tolerance is a merge distance in those scaled units, and never below 1e-12 x min(1, scale) there: up to a
     /// scale of 1 that floor is 1e-12 of the farthest point's distance, the rounding of the cloud, and above it 1e-12.
-    /// Returns 666, before solving, when the squared distances between the scaled points could overflow.
+    /// Returns 666, before solving, when the squared distances between the scaled points could overflow, or when the
+    /// square of their diameter in scaled units is below the normal range of double, where squared distances lose
+    /// their digits or vanish (as with a scale below about 1e-154).
     virtual int SolveTI(KIVMathMarshExternFunction* kernel, double scale, double tolerance) = 0;
 
     /// Scales lengths about this centre by this FACTOR (times SolveTI's scale) instead of fitting the loaded points.
     /// A factor that is not positive, or NaN, lifts that. Returns 666, and keeps the scale as it was, for an infinite
-    /// factor or for a positive one with a centre that is not finite.
+    /// factor or for a positive one with a centre that is not finite. The merge floor counts the factor as it counts a
+    /// scale below 1: it is 1e-12 x min(1, scale x factor x R) in scaled units, R being the farthest point's distance
+    /// from the centre, and so at most 1e-12 R in the caller's. A solve in which that floor alone merged points across
+    /// the whole diameter, about a centre some 1e12 diameters away, returns 666.
     virtual int FreezeScale(const KIVMathPoint& centre, double factor) = 0;
 
     /// Whether the next solves keep their solution and second member for the two following queries.
@@ -98,7 +103,8 @@ public:
     /// Appends the points that the last solve merged into earlier ones. 666 until this very object has solved.
     virtual int GetConfusedCenter(KIVListValKIVMathPoint& points) const = 0;
     /// The merge distance that the last solve used, its floor included, in the caller's units; 0 unless done. That is
-    /// max(tolerance, 1e-12 x min(1, scale)) over GetFunction()->GetScale().
+    /// max(tolerance, 1e-12 x min(1, scale)) over GetFunction()->GetScale(), and with a frozen scale, the scale in that
+    /// floor is the farthest point's distance from the frozen centre in scaled units.
     virtual double GetConfusion() const = 0;
     /// The constant that was set, else that of the last solve, else 0.
     virtual double GetMultiQuadC() const = 0;

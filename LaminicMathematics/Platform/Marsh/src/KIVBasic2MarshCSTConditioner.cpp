@@ -5,6 +5,8 @@
 #include "MarshCodes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -60,9 +62,19 @@ int KIVBasic2MarshCSTConditioner::BuildEquations() {
     if (!_function || !_function->GetExternFunction() || !std::isfinite(_mergeDistance))
         return KIV_REPORT_NULL(kiv::kNullInput);
     if (const int code = ChooseMap(_equations.frame)) return code;
-    if (const int code = ChooseScale(_equations.frame)) return code;
-    const double mergeDistance = kiv::MergeDistanceInFrame(_mergeDistance, _kernelScale);
-    if (const int code = _equations.Build(_loads, _function->GetSetup().preFunction.Get(), mergeDistance)) return code;
+    double extent = 0, diameter = 0;
+    if (const int code = ChooseScale(_equations.frame, extent, diameter)) return code;
+    // The floor for rounding follows the farthest point's distance in the frame, which is the kernel scale unless the
+    // scale is frozen: then its factor counts as a kernel scale below 1 does.
+    const double floorScale = _frozenScale > 0 ? extent : _kernelScale;
+    _mergeDistanceInFrame = kiv::MergeDistanceInFrame(_mergeDistance, floorScale);
+    if (const int code = _equations.Build(_loads, _function->GetSetup().preFunction.Get(), _mergeDistanceInFrame))
+        return code;
+    // A floor for rounding that reaches across the whole cloud, as about a frozen centre far outside it, has merged
+    // points that stand apart.
+    const double roundingFloor = kiv::MergeDistanceInFrame(0, floorScale);
+    if (!_equations.mergedPoints.empty() && roundingFloor > _mergeDistance && diameter > 0 && roundingFloor >= diameter)
+        return KIV_REPORT("The scaled points are closer together than rounding can tell apart", kiv::kNullInput);
     if (NbElemSecondMember3() == 0 && _equations.scalarRows.empty())
         return KIV_REPORT("No constraint is loaded", kiv::kNullInput);
 
@@ -89,13 +101,13 @@ int KIVBasic2MarshCSTConditioner::ChooseMap(KIVMarshFrame& frame) const {
     return 0;
 }
 
-int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame) const {
+int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame, double& extent, double& diameter) const {
     const auto forEachPoint = [&](auto visit) {
         _loads.ForEachConstraint([&](const auto& constraint) { visit(frame.map * constraint.PntConverted()); });
     };
     const bool frozen = _frozenScale > 0;
     KIVMathBox box;
-    if (!frozen) forEachPoint([&](const KIVMathPoint& point) { box.AddInside(point); });
+    forEachPoint([&](const KIVMathPoint& point) { box.AddInside(point); });
     frame.centre = frozen ? frame.map * _frozenCentre : box.GetCenter();
     if (frame.symmetric) frame.centre.z = 0;
 
@@ -108,8 +120,23 @@ int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame) const {
     if (!(frame.scale > 0 && std::isfinite(frame.scale) && frame.centre.IsFinite()))
         return KIV_REPORT_NULL(kiv::kNullInput);
     // The kernels take squared distances between scaled points, which can be four times the squared extent.
-    const double extent = std::sqrt(farthest) * frame.scale;
-    return std::isfinite(4 * extent * extent) ? 0 : KIV_REPORT("The scaled points are too far apart", kiv::kNullInput);
+    extent = std::sqrt(farthest) * frame.scale;
+    if (!std::isfinite(4 * extent * extent)) return KIV_REPORT("The scaled points are too far apart", kiv::kNullInput);
+    // The squares of lengths that small lose their digits, or vanish. The diameter itself is found without squaring.
+    const KIVMathVector sides = box.GetExtent() * frame.scale;
+    diameter = std::hypot(sides.x, sides.y, sides.z);
+    if (diameter > 0 && !(diameter * diameter >= std::numeric_limits<double>::min()))
+        return KIV_REPORT("The scaled points are too close together", kiv::kNullInput);
+    // About a frozen centre, the farthest point's distance in the frame is found again without squaring, since the
+    // squares of lengths that the factor makes normal may not be so before it.
+    if (frozen) {
+        extent = 0;
+        forEachPoint([&](const KIVMathPoint& p) {
+            const KIVMathVector v = (p - frame.centre) * frame.scale;
+            extent = std::max(extent, std::hypot(v.x, v.y, v.z));
+        });
+    }
+    return 0;
 }
 
 int KIVBasic2MarshCSTConditioner::CheckDerivatives() const {

@@ -29,9 +29,11 @@ public:
     /// Scales about this centre by kernelScale x factor. Returns 101 after the first query.
     int FreezeScale(const KIVMathPoint& centre, double factor);
 
-    /// Builds the equations, once, and returns the outcome: 666 for no constraint or a missing or non-finite one, 33
-    /// for derivatives that the kernel or the frame cannot take. The size queries and FillPointsAndDer do so
-    /// themselves; everything else needs it done with success.
+    /// Builds the equations, once, and returns the outcome: 666 for no constraint or a missing or non-finite one, for
+    /// points too far apart in the frame, for a diameter of the points there (found without squaring) whose square is
+    /// below the normal range, or for a floor for rounding that merged points across the whole diameter; 33 for
+    /// derivatives that the kernel or the frame cannot take. The size queries and
+    /// FillPointsAndDer do so themselves; everything else needs it done with success.
     int Prepare();
 
     /// Whether this conditioner, once prepared, has the matrices of the other.
@@ -39,6 +41,8 @@ public:
 
     KIVMathMarshFunctionImp* GetFunction() const { return _function.Get(); }
     const KIVMarshEquations& GetEquations() const { return _equations; }
+    /// The distance within which the equations merged pinpoints, in the frame; 0 before they are built.
+    double GetMergeDistanceInFrame() const { return _mergeDistanceInFrame; }
     bool IsRadial() const { return !_plane; }
     bool IsLSCType() const;
     /// A compact kernel and no linear-XYZ row.
@@ -104,7 +108,8 @@ protected:
 private:
     int BuildEquations();
     int ChooseMap(KIVMarshFrame& frame) const;
-    int ChooseScale(KIVMarshFrame& frame) const;
+    /// Also gives the farthest point's distance from the centre and the diameter of the points' box, in the frame.
+    int ChooseScale(KIVMarshFrame& frame, double& extent, double& diameter) const;
     int CheckDerivatives() const;
     /// What a kernel row makes of one vector per source; 0 in the components for which it is void.
     KIVMathVector ReadRow(int row, const std::vector<KIVMathVector>& bySource) const;
@@ -117,6 +122,7 @@ private:
 
     double _kernelScale;
     double _mergeDistance;
+    double _mergeDistanceInFrame = 0;
     KIVMathMarshLoads _loads;
     std::optional<KIVMathPlane> _plane;
     bool _mute;

@@ -35,9 +35,11 @@ struct KIVMarshEquations {
     std::vector<KIVMathPoint> mergedPoints; ///< the pinpoints that joined an earlier one, as they were loaded
 
     /// Fills all of the above, once the frame is set. The merge distance is in the frame, its floor included (see
-    /// kiv::MergeDistanceInFrame). One that is not positive, as the floor becomes below a kernel scale of about
-    /// 5e-312, merges nothing. Returns 0, 666 for a missing or non-finite constraint, or the code of the pre-function,
-    /// which may be null.
+    /// kiv::MergeDistanceInFrame). One that is not positive merges nothing; one at least the diameter of the points
+    /// merges all the pinpoints of equal orders into the first of them. The conditioner refuses the second band where
+    /// the floor alone puts a solve there, and the first with every diameter whose square in the frame is not a normal
+    /// number. Returns 0, 666 for a missing or non-finite constraint, or the code of the pre-function, which may be
+    /// null.
     int Build(const KIVMathMarshLoads& loads, const KIVMathMarshFunction* preFunction, double mergeDistance);
 
     /// Whether the two differ in their targets at most.

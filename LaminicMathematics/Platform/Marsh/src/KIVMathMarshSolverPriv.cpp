@@ -224,8 +224,10 @@ int KIVMathMarshSolverPriv::GetConfusedCenter(KIVListValKIVMathPoint& points) co
 }
 
 double KIVMathMarshSolverPriv::GetConfusion() const {
-    const double inFrame = kiv::MergeDistanceInFrame(_settings.mergeDistance, _settings.kernelScale);
-    return _done ? inFrame / _function->GetScale() : 0;
+    if (!_done) return 0;
+    const double inFrame = _conditioner ? _conditioner->GetMergeDistanceInFrame()
+                                        : kiv::MergeDistanceInFrame(_settings.mergeDistance, _settings.kernelScale);
+    return inFrame / _function->GetScale();
 }
 
 double KIVMathMarshSolverPriv::GetMultiQuadC() const {

@@ -27,7 +27,8 @@ inline int CheckFrozenScale(const KIVMathPoint& centre, double factor) {
 /// those units, or at least a floor for rounding. The frame's unit is the kernel scale over R, the distance from the
 /// centre of scaling to the farthest point (or the kernel scale times a frozen factor). Points closer than 1e-12 of R
 /// differ by rounding alone, so the floor is 1e-12 times a kernel scale below 1. Scales of 1 or more keep a floor of
-/// 1e-12 in the frame, with which solves have always merged, so that their results keep the same bits.
+/// 1e-12 in the frame, with which solves have always merged, so that their results keep the same bits. With a frozen
+/// factor, R's length in the frame stands for the kernel scale.
 constexpr double MergeDistanceInFrame(double tolerance, double kernelScale) {
     constexpr double kRounding = 1e-12;
     return std::max(tolerance, kRounding * std::min(1.0, kernelScale));
