@@ -1,10 +1,12 @@
 #include "KIVMathVolumeDeformationImp.h"
 
+#include "KIVMathBox.h"
 #include "KIVMathReport.h"
 #include "KIVWorkers.h"
 #include "VoxelLinkAssembler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -46,6 +48,11 @@ void KIVMathVolumeDeformationImp::Initialize(KIVMathMarshFunction** implicitFunc
         Trace("Initialize") << " No box, no points, or coordinates that are not finite " << '\n';
         return;
     }
+    if (!HasCarriedExtent()) {
+        Trace("Initialize") << " Points too close together: the cube of their extent is below the range of double "
+                            << '\n';
+        return;
+    }
 
     const std::vector<bool> all(_points.size(), true);
     _tree.Build(&_points, _maxPointsPerLeaf, 0.0, _depth, true, mask ? mask : &all);
@@ -66,6 +73,17 @@ bool KIVMathVolumeDeformationImp::HasSoundInput(const KIVMathBox* box) const {
     };
     return box && !_points.empty() && std::ranges::all_of(_points, isSound) &&
            (!_targets || std::ranges::all_of(*_targets, [&](const auto& entry) { return isSound(entry.second); }));
+}
+
+// The voxels weigh their volumes, cubes of lengths below the longest extent of the points. Where that cube leaves the
+// range of double, the plane fits and the field are made of rounding, and the targets are missed by their own size.
+// Points that all coincide form only exact zeros.
+bool KIVMathVolumeDeformationImp::HasCarriedExtent() const {
+    KIVMathBox bounds;
+    for (const KIVMVDPoint& point : _points) bounds.AddInside(kiv::FromArray(point));
+    const KIVMathVector extent = bounds.GetExtent();
+    const double longest = std::max({extent.x, extent.y, extent.z});
+    return longest == 0 || std::isnormal(longest * longest * longest);
 }
 
 int KIVMathVolumeDeformationImp::Run() {

@@ -201,6 +201,40 @@ TEST(Deformation, KeepsTheEmptyCellsInTheBandOfTheImplicitFunction) {
     }
 }
 
+TEST(Deformation, RefusesPointsWhoseVolumesLeaveTheRangeOfDouble) {
+    // The example, every length scaled alike. The voxels weigh their volumes, cubes of the lengths: below the range
+    // of double the targets were missed by their own size, and beyond 1e30 the coordinates are refused.
+    const struct {
+        double scale;
+        bool refused;
+    } rows[] = {{1, false}, {1e20, false}, {1e-170, true}, {1e-200, true}, {1e-300, true}, {1e30, true}};
+    const DeformationProblem example = ShiftedSheet(80, {0, 0, 1}, 30);
+    for (const auto& [scale, refused] : rows) {
+        SCOPED_TRACE(scale);
+        DeformationProblem sheet = example;
+        sheet.box = {};
+        for (auto& point : sheet.points)
+            for (double& x : point) x *= scale;
+        for (auto& [index, target] : sheet.targets)
+            for (double& x : target) x *= scale;
+        TraceCapture traces;
+        const auto deformer = sheet.Initialize();
+        PointMap deformed;
+        KIVMathMarshFunction* function = nullptr;
+        const int codes[] = {deformer->Run(), deformer->ApplyDeformation(deformed, nullptr),
+                             deformer->GetDeformation(&function)};
+        EXPECT_THAT(codes, testing::Each(refused ? 1 : 0));
+        if (refused) {
+            EXPECT_TRUE(deformed.empty() && !function);
+            EXPECT_TRUE(traces.Contains(scale < 1 ? " the cube of their extent " : " not finite "));
+            continue;
+        }
+        for (auto& [index, position] : deformed)
+            for (double& x : position) x /= scale;
+        EXPECT_LT(example.Error(deformed), 2e-3);
+    }
+}
+
 TEST(Deformation, RefusesBadInputAndCallsOutOfOrder) {
     const DeformationProblem sound = ShiftedSheet(8, kShift);
     DeformationProblem empty, badPoint = sound, badTarget = sound;
