@@ -49,8 +49,7 @@ void KIVMathVolumeDeformationImp::Initialize(KIVMathMarshFunction** implicitFunc
         return;
     }
     if (!HasCarriedExtent()) {
-        Trace("Initialize") << " Points too close together: the cube of their extent is below the range of double "
-                            << '\n';
+        Trace("Initialize") << " Points too close together: the squares of their distances vanish " << '\n';
         return;
     }
 
@@ -75,15 +74,18 @@ bool KIVMathVolumeDeformationImp::HasSoundInput(const KIVMathBox* box) const {
            (!_targets || std::ranges::all_of(*_targets, [&](const auto& entry) { return isSound(entry.second); }));
 }
 
-// The voxels weigh their volumes, cubes of lengths below the longest extent of the points. Where that cube leaves the
-// range of double, the plane fits and the field are made of rounding, and the targets are missed by their own size.
-// Points that all coincide form only exact zeros.
+// The field is fitted in the frame where the voxel centre farthest from the middle of them all lies at distance 1, a
+// distance found from its square. Once the root is divided, the voxels that hold the points at the two ends of the
+// longest extent have centres half of it apart or more, so one of them lies a quarter of it or more from the middle.
+// Where even the square of that quarter rounds to zero, no frame is found, every centre merges into one and the targets
+// are missed by their own size; above it the frame is found, if roughly, and the fit holds. An undivided root is one
+// voxel, whose field is constant.
 bool KIVMathVolumeDeformationImp::HasCarriedExtent() const {
     KIVMathBox bounds;
     for (const KIVMVDPoint& point : _points) bounds.AddInside(kiv::FromArray(point));
     const KIVMathVector extent = bounds.GetExtent();
-    const double longest = std::max({extent.x, extent.y, extent.z});
-    return longest == 0 || std::isnormal(longest * longest * longest);
+    const double quarter = std::max({extent.x, extent.y, extent.z}) / 4;
+    return quarter == 0 || quarter * quarter > 0;
 }
 
 int KIVMathVolumeDeformationImp::Run() {

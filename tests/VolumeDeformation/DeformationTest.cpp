@@ -201,16 +201,20 @@ TEST(Deformation, KeepsTheEmptyCellsInTheBandOfTheImplicitFunction) {
     }
 }
 
-TEST(Deformation, RefusesPointsWhoseVolumesLeaveTheRangeOfDouble) {
-    // The example, every length scaled alike. The voxels weigh their volumes, cubes of the lengths: below the range
-    // of double the targets were missed by their own size, and beyond 1e30 the coordinates are refused.
+TEST(Deformation, RefusesPointsWhoseDistancesVanishOrAreTooFar) {
+    // Every length scaled alike. The field finds its frame from the squares of the distances between the voxels'
+    // centres: where they vanished, the tilted sheet was missed by its own size. Down to a side of about 6e-162 they
+    // do not, and the flat sheet is met there as at any scale. Beyond 1e30 the coordinates are refused.
+    const DeformationProblem tilted = ShiftedSheet(80, {0, 0, 1}, 30), flat = ShiftedSheet(80, kShift);
     const struct {
+        const DeformationProblem& example;
         double scale;
         bool refused;
-    } rows[] = {{1, false}, {1e20, false}, {1e-170, true}, {1e-200, true}, {1e-300, true}, {1e30, true}};
-    const DeformationProblem example = ShiftedSheet(80, {0, 0, 1}, 30);
-    for (const auto& [scale, refused] : rows) {
-        SCOPED_TRACE(scale);
+    } rows[] = {{tilted, 1, false},     {tilted, 1e20, false},  {flat, 1e-104, false},  {flat, 1e-160, false},
+                {tilted, 1e-163, true}, {tilted, 1e-170, true}, {tilted, 1e-200, true}, {tilted, 1e-300, true},
+                {flat, 1e-170, true},   {tilted, 1e30, true}};
+    for (const auto& [example, scale, refused] : rows) {
+        SCOPED_TRACE(testing::Message() << scale << (&example == &flat ? " flat" : " tilted"));
         DeformationProblem sheet = example;
         sheet.box = {};
         for (auto& point : sheet.points)
@@ -226,7 +230,7 @@ TEST(Deformation, RefusesPointsWhoseVolumesLeaveTheRangeOfDouble) {
         EXPECT_THAT(codes, testing::Each(refused ? 1 : 0));
         if (refused) {
             EXPECT_TRUE(deformed.empty() && !function);
-            EXPECT_TRUE(traces.Contains(scale < 1 ? " the cube of their extent " : " not finite "));
+            EXPECT_TRUE(traces.Contains(scale < 1 ? " the squares of their distances vanish " : " not finite "));
             continue;
         }
         for (auto& [index, position] : deformed)
