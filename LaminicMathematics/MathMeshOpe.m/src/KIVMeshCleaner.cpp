@@ -32,6 +32,14 @@ int HighestPower(bool flips, bool relocates) {
 /// A triangle is judged through the norm of its normal, a fourth power of its edges.
 constexpr int kEdgePower = 4;
 
+/// The fourth power of a length of the caller's, in the frame. Where the caller's units carry it, it is scaled by the
+/// exact power of two: a power of a scaled length can differ from it in the last bit.
+double FourthPowerInFrame(double length, int exponent) {
+    const double callers = std::pow(length, 4.0);
+    if (std::isnormal(callers) || callers == 0) return std::ldexp(callers, 4 * exponent);
+    return std::pow(std::ldexp(length, exponent), 4.0);
+}
+
 } // namespace
 
 KIVSurfMeshCleaner* KIVSurfMeshCleaner::Create(KIVIPolyMesh* mesh) {
@@ -148,8 +156,9 @@ bool KIVMeshCleaner::EnterFrame(int exponent) {
     _frame.reset(exponent == 0 ? nullptr : new (std::nothrow) KIVScaledPolyMesh(*_mesh, exponent));
     if (exponent != 0 && !_frame) return false;
     _frameEdgeLength = std::ldexp(_minimumEdgeLength, exponent);
-    _flipEnergyFloor =
-        _isLengthSet ? std::pow(_frameEdgeLength * 0.01, 4.0) : std::ldexp(kUnsetFlipEnergyFloor, 4 * exponent);
+    _flipEnergyFloor = _isLengthSet ? FourthPowerInFrame(_minimumEdgeLength * 0.01, exponent)
+                                    : std::ldexp(kUnsetFlipEnergyFloor, 4 * exponent);
+    _relocationWeight = 0.5 * FourthPowerInFrame(_minimumEdgeLength, exponent);
     return true;
 }
 

@@ -120,6 +120,7 @@ private:
     int _frameExponent = 0;
     double _frameEdgeLength = kUnsetLength;
     double _flipEnergyFloor = 0;
+    double _relocationWeight = 0; // L^4 / 2, and 1 / 2 without L
     KIVMeshCleanerVertexClusterToKeep* _clusters = nullptr;
     std::unique_ptr<KIVPolyBarCollapseOper> _validator;
     bool _optimalPositioning = true;

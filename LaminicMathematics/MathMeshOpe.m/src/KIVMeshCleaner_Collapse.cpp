@@ -66,9 +66,8 @@ int KIVMeshCleaner::ComputeOptimalDisplacement(const Edge& edge, int kept, KIVMa
         if (!ReadPosition(neighbour, point)) return KIV_REPORT("FAILED", kMeshFailure);
         pull += point - start;
     }
-    const double weight = 0.5 * std::pow(_frameEdgeLength, 4.0);
-    KIVMath3x3Matrix system = KIVMath3x3Matrix() * (static_cast<double>(neighbours.size()) * weight);
-    pull *= weight;
+    KIVMath3x3Matrix system = KIVMath3x3Matrix() * (static_cast<double>(neighbours.size()) * _relocationWeight);
+    pull *= _relocationWeight;
 
     for (const int triangle : triangles) {
         if (triangle == edge.triangles[0] || triangle == edge.triangles[1]) continue;
