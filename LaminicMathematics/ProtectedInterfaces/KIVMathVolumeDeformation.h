@@ -54,7 +54,9 @@ public:
                             const std::vector<int>* labels) = 0;
 
     /// Moves the voxels. Returns 0; or 1 before Initialize, when called again, and when Initialize found no box, no
-    /// points, or a coordinate that is not finite or beyond 1e30.
+    /// points, a coordinate that is not finite or beyond 1e30, or points whose largest extent along an axis is below
+    /// 6.3e-162, where the squares of the distances between the voxels' centres, from which F finds the frame that it
+    /// is fitted in, vanish (points that all coincide pass).
     virtual int Run() = 0;
 
     /// Gives F, the DISPLACEMENT, which the first call fits. The operator holds the reference: AddRef it to keep it

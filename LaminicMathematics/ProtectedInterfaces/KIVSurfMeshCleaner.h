@@ -44,11 +44,18 @@ public:
     /// bounds each collapse, not their sum, and no flip. With `compact`, then removes the vertices that no triangle
     /// uses and compacts the mesh.
     ///
-    /// Returns 0, or, leaving the mesh as it was: 1 without a mesh, 666 for a tolerance that is not finite or a
-    /// negative minimum edge length other than -1, 3 or 4 when its triangles cannot be listed or read, 11 when an edge
-    /// has more than two triangles, when two triangles run an edge the same way (their orientations disagree) or when a
-    /// corner is not finite. Other failures return 11 (an operation of the mesh failed, a triangle names a vertex
-    /// twice) or another non-zero code, and what was done stays done.
+    /// A mesh of any size is cleaned alike. Where the powers of its lengths that a Run forms would leave the range of
+    /// double (of twice its largest extent along an axis: the eighth powers of the flips, beyond 1.7e38 or below
+    /// 1.7e-39; in conservative mode the fifth powers of a relocation or the fourth powers of the planes), Run works on
+    /// its positions times a power of two, which changes none of their digits, and gives what an unbounded range would.
+    ///
+    /// Returns 0, or, leaving the mesh as it was: 1 without a mesh, 666 for a tolerance that is not finite, a negative
+    /// minimum edge length other than -1, or a mesh that no such frame carries (its extent beyond double, an edge not
+    /// of zero length below about 1e-77 of the extent, or a tolerance of at least 1e-20 below 1.5e-154 of it), 3 or 4
+    /// when its triangles cannot be listed or read, 11 when an edge has more than two triangles, when two triangles run
+    /// an edge the same way (their orientations disagree) or when a corner is not finite. Other failures return 11 (an
+    /// operation of the mesh failed, a triangle names a vertex twice) or another non-zero code, and what was done stays
+    /// done.
     virtual int Run(double tolerance, bool compact) = 0;
 
     /// Borrowed, and updated by Run as vertices go. Null removes the rule.

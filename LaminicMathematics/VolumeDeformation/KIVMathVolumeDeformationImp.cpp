@@ -1,10 +1,12 @@
 #include "KIVMathVolumeDeformationImp.h"
 
+#include "KIVMathBox.h"
 #include "KIVMathReport.h"
 #include "KIVWorkers.h"
 #include "VoxelLinkAssembler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -46,6 +48,10 @@ void KIVMathVolumeDeformationImp::Initialize(KIVMathMarshFunction** implicitFunc
         Trace("Initialize") << " No box, no points, or coordinates that are not finite " << '\n';
         return;
     }
+    if (!HasCarriedExtent()) {
+        Trace("Initialize") << " Points too close together: the squares of their distances vanish " << '\n';
+        return;
+    }
 
     const std::vector<bool> all(_points.size(), true);
     _tree.Build(&_points, _maxPointsPerLeaf, 0.0, _depth, true, mask ? mask : &all);
@@ -66,6 +72,20 @@ bool KIVMathVolumeDeformationImp::HasSoundInput(const KIVMathBox* box) const {
     };
     return box && !_points.empty() && std::ranges::all_of(_points, isSound) &&
            (!_targets || std::ranges::all_of(*_targets, [&](const auto& entry) { return isSound(entry.second); }));
+}
+
+// The field is fitted in the frame where the voxel centre farthest from the middle of them all lies at distance 1, a
+// distance found from its square. Once the root is divided, the voxels that hold the points at the two ends of the
+// longest extent have centres half of it apart or more, so one of them lies a quarter of it or more from the middle.
+// Where even the square of that quarter rounds to zero, no frame is found, every centre merges into one and the targets
+// are missed by their own size; above it the frame is found, if roughly, and the fit holds. An undivided root is one
+// voxel, whose field is constant.
+bool KIVMathVolumeDeformationImp::HasCarriedExtent() const {
+    KIVMathBox bounds;
+    for (const KIVMVDPoint& point : _points) bounds.AddInside(kiv::FromArray(point));
+    const KIVMathVector extent = bounds.GetExtent();
+    const double quarter = std::max({extent.x, extent.y, extent.z}) / 4;
+    return quarter == 0 || quarter * quarter > 0;
 }
 
 int KIVMathVolumeDeformationImp::Run() {

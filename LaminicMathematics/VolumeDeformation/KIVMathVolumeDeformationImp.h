@@ -38,6 +38,7 @@ private:
     }
 
     bool HasSoundInput(const KIVMathBox* box) const;
+    bool HasCarriedExtent() const;
     std::vector<Voxel*> GetLeaves() const;
     int GetNbSlices() const;
     template <class Work>

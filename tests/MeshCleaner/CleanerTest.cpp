@@ -298,6 +298,71 @@ TEST(Cleaner, RefusesAFaultyMeshAndLeavesItAlone) {
     }
 }
 
+TEST(Cleaner, CleansAtAnyScaleInAFrameAndRefusesWhatNoFrameCarries) {
+    // The cube of the example, every length scaled alike. A Run forms up to eighth powers of the lengths: where they
+    // left the range of double, the cube vanished, and a vertex at 1e308 was moved as if flat. Below 1e-20 a tolerance
+    // collapses nothing, and the flips of the grid gain nothing.
+    const TriangleMesh cube = CubeMesh(10);
+    const auto scaled = [&](double factor) {
+        return Moved(cube, [=](KIVMathPoint p) { return KIVMathPoint(factor * p.AsVector()); });
+    };
+    TriangleMesh far = cube, beyond = cube;
+    far.coordinates[0] = 1e308;
+    beyond.coordinates[0] = -1e308;
+    beyond.coordinates.back() = 1e308;
+    enum Expected { kCube, kUnchanged, kRefused };
+    const struct {
+        const char* name;
+        TriangleMesh input;
+        double scale, tolerance;
+        bool relocate;
+        Expected expected;
+    } rows[] = {{"unit", cube, 1, 1e-3, true, kCube},
+                {"2^40", scaled(0x1p40), 0x1p40, 0x1p40 * 1e-3, true, kCube},
+                {"2^-40", scaled(0x1p-40), 0x1p-40, 0x1p-40 * 1e-3, true, kCube},
+                {"2^500", scaled(0x1p500), 0x1p500, 0x1p500 * 1e-3, true, kCube},
+                {"1e70", scaled(1e70), 1e70, 1e67, true, kCube},
+                {"1e70 in place", scaled(1e70), 1e70, 1e67, false, kCube},
+                {"1e150", scaled(1e150), 1e150, 1e147, true, kCube},
+                {"1e160", scaled(1e160), 1e160, 1e157, true, kCube},
+                {"1e300", scaled(1e300), 1e300, 1e297, true, kCube},
+                {"1e300 in place", scaled(1e300), 1e300, 1e297, false, kCube},
+                {"2^-600", scaled(0x1p-600), 0x1p-600, 0x1p-600 * 1e-3, true, kUnchanged},
+                {"1e-300", scaled(1e-300), 1e-300, 1e-303, true, kUnchanged},
+                {"a vertex at 1e308", far, 1, 1e-3, true, kRefused},
+                {"a vertex at 1e308, in place", far, 1, 1e-3, false, kRefused},
+                {"a vertex at 1e308, flips only", far, 1, 0, true, kRefused},
+                {"vertices at -1e308 and 1e308", beyond, 1, 1e-3, true, kRefused}};
+    const auto clean = [](const TriangleMesh& input, double scale, double tolerance, bool relocate, int& code) {
+        const auto mesh = ToPolyMesh(input);
+        const Cleaner cleaner(KIVSurfMeshCleaner::Create(mesh.Get()));
+        cleaner->SetMinimumEdgeLength(0.01 * scale);
+        if (!relocate) cleaner->SetOptimalPositioning(0);
+        code = cleaner->Run(tolerance, true);
+        return FromPolyMesh(*mesh);
+    };
+    int code;
+    const TriangleMesh unit = clean(cube, 1, 1e-3, true, code);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TraceCapture traces;
+        const TriangleMesh cleaned = clean(row.input, row.scale, row.tolerance, row.relocate, code);
+        ASSERT_EQ(code, row.expected == kRefused ? 666 : 0);
+        EXPECT_EQ(traces.Contains(" Mesh beyond the range of double "), row.expected == kRefused);
+        if (row.expected != kCube) {
+            EXPECT_EQ(cleaned.triangles, row.input.triangles);
+            EXPECT_EQ(cleaned.coordinates, row.input.coordinates);
+            continue;
+        }
+        ExpectCube(Moved(cleaned, [&](KIVMathPoint p) { return KIVMathPoint(p.AsVector() / row.scale); }), 10, 1e-5);
+        if (std::ilogb(row.scale) != std::log2(row.scale)) continue;
+        // A power of two scales every operation exactly.
+        EXPECT_EQ(cleaned.triangles, unit.triangles);
+        for (std::size_t k = 0; k < unit.coordinates.size(); ++k)
+            ASSERT_EQ(cleaned.coordinates[k], row.scale * unit.coordinates[k]) << k;
+    }
+}
+
 TEST(Cleaner, PassesOnTheFailuresOfTheMesh) {
     for (const auto& [fault, code] : {std::pair(CallersMesh::kIterator, 3),
                                       {CallersMesh::kGetTriangle, 4},

@@ -201,6 +201,44 @@ TEST(Deformation, KeepsTheEmptyCellsInTheBandOfTheImplicitFunction) {
     }
 }
 
+TEST(Deformation, RefusesPointsWhoseDistancesVanishOrAreTooFar) {
+    // Every length scaled alike. The field finds its frame from the squares of the distances between the voxels'
+    // centres: where they vanished, the tilted sheet was missed by its own size. Down to a side of about 6e-162 they
+    // do not, and the flat sheet is met there as at any scale. Beyond 1e30 the coordinates are refused.
+    const DeformationProblem tilted = ShiftedSheet(80, {0, 0, 1}, 30), flat = ShiftedSheet(80, kShift);
+    const struct {
+        const DeformationProblem& example;
+        double scale;
+        bool refused;
+    } rows[] = {{tilted, 1, false},     {tilted, 1e20, false},  {flat, 1e-104, false},  {flat, 1e-160, false},
+                {tilted, 1e-163, true}, {tilted, 1e-170, true}, {tilted, 1e-200, true}, {tilted, 1e-300, true},
+                {flat, 1e-170, true},   {tilted, 1e30, true}};
+    for (const auto& [example, scale, refused] : rows) {
+        SCOPED_TRACE(testing::Message() << scale << (&example == &flat ? " flat" : " tilted"));
+        DeformationProblem sheet = example;
+        sheet.box = {};
+        for (auto& point : sheet.points)
+            for (double& x : point) x *= scale;
+        for (auto& [index, target] : sheet.targets)
+            for (double& x : target) x *= scale;
+        TraceCapture traces;
+        const auto deformer = sheet.Initialize();
+        PointMap deformed;
+        KIVMathMarshFunction* function = nullptr;
+        const int codes[] = {deformer->Run(), deformer->ApplyDeformation(deformed, nullptr),
+                             deformer->GetDeformation(&function)};
+        EXPECT_THAT(codes, testing::Each(refused ? 1 : 0));
+        if (refused) {
+            EXPECT_TRUE(deformed.empty() && !function);
+            EXPECT_TRUE(traces.Contains(scale < 1 ? " the squares of their distances vanish " : " not finite "));
+            continue;
+        }
+        for (auto& [index, position] : deformed)
+            for (double& x : position) x /= scale;
+        EXPECT_LT(example.Error(deformed), 2e-3);
+    }
+}
+
 TEST(Deformation, RefusesBadInputAndCallsOutOfOrder) {
     const DeformationProblem sound = ShiftedSheet(8, kShift);
     DeformationProblem empty, badPoint = sound, badTarget = sound;

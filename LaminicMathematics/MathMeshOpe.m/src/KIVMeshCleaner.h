@@ -5,6 +5,7 @@
 #include "KIVMathReport.h"
 #include "KIVMeshTopology.h"
 #include "KIVPolyBarCollapseOper.h"
+#include "KIVScaledPolyMesh.h"
 #include "KIVSurfMeshCleaner.h"
 #include "KIVVertexFan.h"
 
@@ -39,7 +40,9 @@ private:
     };
 
     int BuildTopology();
-    bool HasFinitePositions() const;
+    int ChooseFrame(double tolerance, int& exponent) const;
+    bool HasEdgesInRange(int exponent) const;
+    bool EnterFrame(int exponent);
     int Clean(double tolerance);
     int CompactMesh();
     int RemoveUnusedVertices();
@@ -77,6 +80,7 @@ private:
     struct CollapseCandidate;
     struct CollapseState;
 
+    /// The tolerance is the caller's, in its units.
     int CollapsePass(Criterion criterion, double tolerance);
     int TryCollapse(const CollapseCandidate& candidate, CollapseState& state);
     void PrefetchAround(int vertex, const CollapseState& state) const;
@@ -100,15 +104,23 @@ private:
     int GetTrianglePlane(int triangle, KIVMathVector& normal, KIVMathPoint& origin) const;
     void TraceCollapse(int removed) const;
 
-    KIVIPolyMesh* _mesh;
+    KIVIPolyMesh* _mesh; // during a Run, its frame when that is scaled
     KIVMeshTopology _topology;
     int _topologyStatus = 0; // of the last BuildTopology
     std::set<int> _frozen;
-    static constexpr double kUnsetLength = -1; // callers also give it, to mean no limit
+    static constexpr double kUnsetLength = -1;     // callers also give it, to mean no limit
+    static constexpr double kMinTolerance = 1e-20; // below it, a collapse pass collapses nothing
 
     double _minimumEdgeLength = kUnsetLength;
-    double _flipEnergyFloor = 1e-20;
+    bool _isLengthSet = false;
     bool _isLengthRefused = false; // the last length given was negative, but not kUnsetLength, and Run refuses it
+
+    // The frame of the last Run: the caller's positions times 2^exponent, and the lengths that it judges by there.
+    std::unique_ptr<KIVScaledPolyMesh> _frame; // null when the caller's positions are used as they are
+    int _frameExponent = 0;
+    double _frameEdgeLength = kUnsetLength;
+    double _flipEnergyFloor = 0;
+    double _relocationWeight = 0; // L^4 / 2, and 1 / 2 without L
     KIVMeshCleanerVertexClusterToKeep* _clusters = nullptr;
     std::unique_ptr<KIVPolyBarCollapseOper> _validator;
     bool _optimalPositioning = true;

@@ -66,9 +66,8 @@ int KIVMeshCleaner::ComputeOptimalDisplacement(const Edge& edge, int kept, KIVMa
         if (!ReadPosition(neighbour, point)) return KIV_REPORT("FAILED", kMeshFailure);
         pull += point - start;
     }
-    const double weight = 0.5 * std::pow(_minimumEdgeLength, 4.0);
-    KIVMath3x3Matrix system = KIVMath3x3Matrix() * (static_cast<double>(neighbours.size()) * weight);
-    pull *= weight;
+    KIVMath3x3Matrix system = KIVMath3x3Matrix() * (static_cast<double>(neighbours.size()) * _relocationWeight);
+    pull *= _relocationWeight;
 
     for (const int triangle : triangles) {
         if (triangle == edge.triangles[0] || triangle == edge.triangles[1]) continue;
@@ -98,6 +97,7 @@ void KIVMeshCleaner::TraceCollapse(int removed) const {
     if (_debugLevel > 1) {
         KIVMathPoint at;
         _mesh->GetPosition(removed, at);
+        at = KIVScaledPolyMesh::Scaled(at, -_frameExponent);
         KIVZMDOutput::GetOut() << "Collapse vertex : " << removed << " at " << at.x << ' ' << at.y << ' ' << at.z
                                << '\n';
     }

@@ -2,6 +2,7 @@
 #include "KIVMeshCleaner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -34,9 +35,9 @@ struct KIVMeshCleaner::CollapseCandidate {
 /// most edges that are judged again after a collapse have an end that it did not touch. Of a hub, whose moves would
 /// take the square of its degree to cost, the triangles are kept instead.
 struct KIVMeshCleaner::CollapseState {
-    CollapseState(const KIVMeshTopology& topology, Criterion passCriterion, double passTolerance)
-        : criterion(passCriterion), tolerance(passTolerance), candidates(topology.NbEdges()), costs(topology.NbEdges()),
-          costed(topology.NbSlots()), hubs(topology.NbSlots()) {}
+    CollapseState(const KIVMeshTopology& topology, Criterion passCriterion, double passTolerance, bool passJudges)
+        : criterion(passCriterion), tolerance(passTolerance), judges(passJudges), candidates(topology.NbEdges()),
+          costs(topology.NbEdges()), costed(topology.NbSlots()), hubs(topology.NbSlots()) {}
 
     void Forget(int slot) {
         costed[slot] = false;
@@ -44,7 +45,8 @@ struct KIVMeshCleaner::CollapseState {
     }
 
     Criterion criterion;
-    double tolerance;
+    double tolerance; // in the frame
+    bool judges;      // the caller's tolerance is not below the least that a pass judges by
     KIVEdgeQueue<CollapseCandidate, std::greater<>> candidates;
     bool anyPutOff = false;
     std::vector<std::array<double, 2>> costs;        // by edge, of moving its first and its second end
@@ -55,7 +57,7 @@ struct KIVMeshCleaner::CollapseState {
 };
 
 int KIVMeshCleaner::CollapsePass(Criterion criterion, double tolerance) {
-    CollapseState state(_topology, criterion, tolerance);
+    CollapseState state(_topology, criterion, std::ldexp(tolerance, _frameExponent), tolerance >= kMinTolerance);
     for (int edge = 0; edge < _topology.NbEdges(); ++edge) AddCollapseCandidate(edge, state, 0, false);
 
     while (!state.candidates.IsEmpty()) {
@@ -185,7 +187,7 @@ void KIVMeshCleaner::CostMovesOf(int vertex, CollapseState& state) const {
 
 double KIVMeshCleaner::ComputeCollapseCost(const KIVVertexFan& moved, int onto, const CollapseState& state) const {
     KIVVertexFan::Target target{onto, {}};
-    if (!ReadPosition(onto, target.point)) return kRefused;
+    if (!state.judges || !ReadPosition(onto, target.point)) return kRefused;
     double value;
     if (state.criterion == Criterion::Area)
         return moved.AreaCriterion(target, state.tolerance, value) ? value : kRefused;

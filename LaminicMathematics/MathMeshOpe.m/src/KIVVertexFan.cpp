@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr double kMinTolerance = 1e-20;
-
-} // namespace
-
 KIVMathVector KIVVertexFan::Blade::NormalAfterMove(const KIVMathPoint& to) const {
     const auto point = [&](int k) -> const KIVMathPoint& { return k == corner ? to : facet.points[k]; };
     return (point(1) - point(0)).Cross(point(2) - point(0));
@@ -29,7 +23,6 @@ bool KIVVertexFan::Add(const KIVMeshFacet& facet) {
 
 bool KIVVertexFan::DistanceCriterion(const Target& target, double tolerance, double& deviation) const {
     deviation = 0;
-    if (tolerance < kMinTolerance) return false;
     const KIVMathVector move = target.point - _point;
     for (const Blade& blade : _blades) {
         if (blade.norm < tolerance * tolerance) continue; // too small to have a plane
@@ -41,7 +34,6 @@ bool KIVVertexFan::DistanceCriterion(const Target& target, double tolerance, dou
 
 bool KIVVertexFan::AreaCriterion(const Target& target, double factor, double& cost) const {
     cost = 0;
-    if (factor < kMinTolerance) return false;
     const KIVMathVector move = target.point - _point;
     double before = 0, after = 0, swept = 0;
     for (const Blade& blade : _blades) {
