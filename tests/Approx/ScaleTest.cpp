@@ -1,4 +1,5 @@
 #include "ApproxTesting.h"
+#include "TraceCapture.h"
 
 using namespace support;
 
@@ -92,7 +93,7 @@ Unscaled ApproximateTorus(double scale, int axis, double amplitude) {
 }
 
 // The errors are sums of squares, so lengths of 1e-170 or 1e300 are where they would underflow or overflow; such a
-// function comes out as the unscaled one does, scaled.
+// function comes out as the unscaled one does, scaled. A function whose values reach 1e308 gives a code and a trace.
 TEST(Approximators, GiveTheScaledResultOfAScaledFunctionOrRefuseIt) {
     using Approximate = Unscaled (*)(double scale, int axis, double amplitude);
     // With the share of the largest coordinate that the headers give for rounding.
@@ -115,6 +116,22 @@ TEST(Approximators, GiveTheScaledResultOfAScaledFunctionOrRefuseIt) {
             EXPECT_NEAR(scaled.reported, unit.reported, 1e-4 * unit.reported);
             EXPECT_LE(scaled.measured, 1.05 * scaled.reported + 1e-12);
         }
+    }
+
+    const struct {
+        const char* name;
+        Approximate approximate;
+        int axis;
+        const char* trace;
+    } overflowing[] = {
+        {"helix, x times 1e308", ApproximateHelix, 0, "Approx Not Done"},
+        {"torus, x times 1e308", ApproximateTorus, 0, "The function is not finite"}, // as values of 4e308
+        {"torus, z times 1e308", ApproximateTorus, 2, "The patches make no surface"},
+    };
+    for (const auto& [name, approximate, axis, trace] : overflowing) {
+        TraceCapture traces;
+        EXPECT_EQ(approximate(1, axis, 1e308).code, 1) << name;
+        EXPECT_TRUE(traces.Contains(trace)) << name;
     }
 }
 

@@ -47,6 +47,7 @@ private:
 
     int InitContexts();
     void ClearResult();
+    int ComputeSurface();
 
     // The grid.
     KIVMathApproxCutting& Cutting(KIVMathApproxDirection direction);
@@ -88,6 +89,8 @@ private:
     // The surface.
     int ConvertToPoles(int continuityU, int continuityV);
     void FillPatchCoefficients(const KIVMathApproxPatch& patch, std::vector<double>& coefficients) const;
+    /// Whether the surface and the error of every patch are finite.
+    bool IsFinite() const;
     void ComputeErrors();
     void ComputeCriterionErrors();
 

@@ -43,7 +43,7 @@ int KIVMathApproxXYImp::ConvertToPoles(int continuityU, int continuityV) {
         _network.NbPatchesU(), _network.NbPatchesV(), continuityU, continuityV, _context.GetDegreeLimitU() - 1,
         _context.GetDegreeLimitV() - 1, counts, coefficients, square, square, GridLines(_network, kDirU),
         GridLines(_network, kDirV));
-    if (!_surface->IsDone()) return kiv::kFailure;
+    if (!_surface->IsDone()) return KIV_REPORT("The patches make no surface", kiv::kFailure);
     _flatKnots = {
         FlatKnots(*_surface->UKnots(), *_surface->UMultiplicities(), _surface->UDegree(), _surface->NbUPoles()),
         FlatKnots(*_surface->VKnots(), *_surface->VMultiplicities(), _surface->VDegree(), _surface->NbVPoles())};
@@ -65,6 +65,12 @@ void KIVMathApproxXYImp::FillPatchCoefficients(const KIVMathApproxPatch& patch,
         for (int i = 1; i <= degreeU + 1; ++i)
             for (int j = 1; j <= degreeV + 1; ++j)
                 coefficients.push_back((degreeU > degreeV ? cache(i, j) : cache(j, i))[d]);
+}
+
+bool KIVMathApproxXYImp::IsFinite() const {
+    for (int k = 1; k <= _network.NbPatches(); ++k)
+        if (!std::isfinite(_network.Patch(k).MaxError())) return false;
+    return std::ranges::all_of(_surface->Poles()->Items(), [](const KIVgp_Pnt& pole) { return pole.IsFinite(); });
 }
 
 void KIVMathApproxXYImp::ComputeErrors() {
