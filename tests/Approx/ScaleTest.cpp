@@ -1,4 +1,5 @@
 #include "ApproxTesting.h"
+#include "KIVMathApproxTypes.h"
 #include "TraceCapture.h"
 
 using namespace support;
@@ -7,6 +8,8 @@ namespace {
 
 constexpr double kCurveTolerance = 1e-6;
 constexpr double kSurfaceTolerance = 1e-8;
+constexpr double kCriterionTolerance = 1e-6;
+constexpr int kCriterionSide = 21;
 constexpr int kMaxPieces = 16;
 constexpr int kSide = 41; // of the grid of samples on a surface; a curve has as many samples
 
@@ -18,7 +21,14 @@ struct Unscaled {
     std::vector<KIVMathVector> samples;
     double reported = 0;
     double measured = 0;
+    double criterion = 0; // its largest error
 };
+
+Unscaled Refusal(int code) {
+    Unscaled refusal;
+    refusal.code = code;
+    return refusal;
+}
 
 std::vector<double> Divided(std::vector<double> values, double scale) {
     for (double& value : values) value /= scale;
@@ -57,7 +67,7 @@ Unscaled ApproximateHelix(double scale, int axis, double amplitude) {
     approx->SetTolerance(3, 1, kCurveTolerance * scale);
     const int code = approx->Perform();
     EXPECT_EQ(approx->IsDone(), code == 0);
-    if (code != 0) return {code};
+    if (code != 0) return Refusal(code);
 
     SplineCurve curve = ReadCurve(*approx, 3, 1, kMaxPieces);
     curve.poles = Divided(curve.poles, scale);
@@ -71,12 +81,14 @@ Unscaled ApproximateHelix(double scale, int axis, double amplitude) {
             MaxDistance(curve, ScaledHelix(1, axis, amplitude))};
 }
 
-Unscaled ApproximateTorus(double scale, int axis, double amplitude) {
+Unscaled ApproximateTorus(double scale, int axis, double amplitude, bool hasCriterion) {
     SurfaceFunction function = ScaledTorus(scale, axis, amplitude);
+    const auto criterion = GridCriterion(function, kCriterionSide, kCriterionTolerance * scale, 0, kCutThroughPatch);
     const auto approx = Approximator(function, kSurfaceTolerance * scale, kMaxPieces);
+    if (hasCriterion) approx->SetCriterion(criterion.get());
     const int code = approx->Perform();
     EXPECT_EQ(approx->IsDone(), code == 0);
-    if (code != 0) return {code};
+    if (code != 0) return Refusal(code);
 
     SplineSurface surface = ReadSurface(*approx, kMaxPieces);
     surface.poles = Divided(surface.poles, scale);
@@ -89,7 +101,17 @@ Unscaled ApproximateTorus(double scale, int axis, double amplitude) {
             knots,
             samples,
             approx->GetMaxError(3, 1) / scale,
-            MaxDistance(surface, ScaledTorus(1, axis, amplitude))};
+            MaxDistance(surface, ScaledTorus(1, axis, amplitude)),
+            approx->GetCriterionMaxError(3, 1) / scale};
+}
+
+Unscaled ApproximateTorus(double scale, int axis, double amplitude) {
+    return ApproximateTorus(scale, axis, amplitude, false);
+}
+
+/// With points of the torus as a criterion.
+Unscaled ApproximateTorusWithCriterion(double scale, int axis, double amplitude) {
+    return ApproximateTorus(scale, axis, amplitude, true);
 }
 
 // The errors are sums of squares, so lengths of 1e-170 or 1e300 are where they would underflow or overflow; such a
@@ -97,8 +119,11 @@ Unscaled ApproximateTorus(double scale, int axis, double amplitude) {
 TEST(Approximators, GiveTheScaledResultOfAScaledFunctionOrRefuseIt) {
     using Approximate = Unscaled (*)(double scale, int axis, double amplitude);
     // With the share of the largest coordinate that the headers give for rounding.
-    const std::tuple<const char*, Approximate, double> functions[] = {{"helix", ApproximateHelix, 1e-13},
-                                                                      {"torus", ApproximateTorus, 2e-12}};
+    const std::tuple<const char*, Approximate, double> functions[] = {
+        {"helix", ApproximateHelix, 1e-13},
+        {"torus", ApproximateTorus, 2e-12},
+        {"torus with a criterion", ApproximateTorusWithCriterion, 2e-12},
+    };
     for (const auto& [name, approximate, rounding] : functions) {
         const Unscaled unit = approximate(1, 0, 1);
         ASSERT_EQ(unit.code, 0) << name;
@@ -115,6 +140,7 @@ TEST(Approximators, GiveTheScaledResultOfAScaledFunctionOrRefuseIt) {
             // The torus's last terms are below the smallest normal number at 1e-300, and lose digits.
             EXPECT_NEAR(scaled.reported, unit.reported, 1e-4 * unit.reported);
             EXPECT_LE(scaled.measured, 1.05 * scaled.reported + 1e-12);
+            EXPECT_NEAR(scaled.criterion, unit.criterion, rounding * largest);
         }
     }
 

@@ -3,7 +3,6 @@
 #include "KIVMMgt_TShared.h"
 
 #include <cmath>
-#include <limits>
 #include <span>
 
 const KIVStandard_Type& KIVMathPolynomialBase_Type_();
@@ -36,8 +35,7 @@ double Norm(const Terms& terms, double share = 1) {
     double square = 0;
     terms([&square](double term) { square += term * term; });
     const double mean = square / share;
-    if (mean >= std::numeric_limits<double>::min() && mean <= std::numeric_limits<double>::max())
-        return std::sqrt(mean);
+    if (std::isnormal(mean)) return std::sqrt(mean);
     double norm = 0;
     terms([&norm](double term) { norm = std::hypot(norm, term); });
     return norm / std::sqrt(share);
