@@ -81,11 +81,18 @@ Unscaled ApproximateHelix(double scale, int axis, double amplitude) {
             MaxDistance(curve, ScaledHelix(1, axis, amplitude))};
 }
 
-Unscaled ApproximateTorus(double scale, int axis, double amplitude, bool hasCriterion) {
+/// With points of the torus as a criterion, checked on the patches or, continuous to order 1 only, on the C2 surface.
+enum class Check { kNone, kPatches, kC2Surface };
+
+Unscaled ApproximateTorus(double scale, int axis, double amplitude, Check check) {
     SurfaceFunction function = ScaledTorus(scale, axis, amplitude);
     const auto criterion = GridCriterion(function, kCriterionSide, kCriterionTolerance * scale, 0, kCutThroughPatch);
     const auto approx = Approximator(function, kSurfaceTolerance * scale, kMaxPieces);
-    if (hasCriterion) approx->SetCriterion(criterion.get());
+    if (check != Check::kNone) approx->SetCriterion(criterion.get());
+    if (check == Check::kC2Surface) {
+        approx->SetContinuity(1, 1);
+        approx->SetC2Result();
+    }
     const int code = approx->Perform();
     EXPECT_EQ(approx->IsDone(), code == 0);
     if (code != 0) return Refusal(code);
@@ -106,58 +113,89 @@ Unscaled ApproximateTorus(double scale, int axis, double amplitude, bool hasCrit
 }
 
 Unscaled ApproximateTorus(double scale, int axis, double amplitude) {
-    return ApproximateTorus(scale, axis, amplitude, false);
+    return ApproximateTorus(scale, axis, amplitude, Check::kNone);
+}
+Unscaled ApproximateTorusWithCriterion(double scale, int axis, double amplitude) {
+    return ApproximateTorus(scale, axis, amplitude, Check::kPatches);
+}
+Unscaled ApproximateC2TorusWithCriterion(double scale, int axis, double amplitude) {
+    return ApproximateTorus(scale, axis, amplitude, Check::kC2Surface);
 }
 
-/// With points of the torus as a criterion.
-Unscaled ApproximateTorusWithCriterion(double scale, int axis, double amplitude) {
-    return ApproximateTorus(scale, axis, amplitude, true);
-}
+using Approximate = Unscaled (*)(double scale, int axis, double amplitude);
+
+/// Each function with the share of its largest coordinate that the headers give for rounding.
+struct Function {
+    const char* name;
+    Approximate approximate;
+    double rounding;
+};
+const Function kHelix{"helix", ApproximateHelix, 1e-13};
+const Function kTorus{"torus", ApproximateTorus, 2e-12};
+const Function kTorusWithCriterion{"torus with a criterion", ApproximateTorusWithCriterion, 2e-12};
+const Function kC2TorusWithCriterion{"C2 torus with a criterion", ApproximateC2TorusWithCriterion, 2e-12};
 
 // The errors are sums of squares, so lengths of 1e-170 or 1e300 are where they would underflow or overflow; such a
-// function comes out as the unscaled one does, scaled. A function whose values reach 1e308 gives a code and a trace.
+// function comes out as the unscaled one does, scaled, with an error that is not understated. One that the arithmetic
+// cannot carry gives a code and a trace.
 TEST(Approximators, GiveTheScaledResultOfAScaledFunctionOrRefuseIt) {
-    using Approximate = Unscaled (*)(double scale, int axis, double amplitude);
-    // With the share of the largest coordinate that the headers give for rounding.
-    const std::tuple<const char*, Approximate, double> functions[] = {
-        {"helix", ApproximateHelix, 1e-13},
-        {"torus", ApproximateTorus, 2e-12},
-        {"torus with a criterion", ApproximateTorusWithCriterion, 2e-12},
+    const struct {
+        Function function;
+        double scale;
+        int axis; // whose coordinate is multiplied by the amplitude
+        double amplitude;
+        const char* trace; // null for the unscaled result, scaled
+    } rows[] = {
+        {kHelix, 1e150, 0, 1, nullptr},
+        {kTorus, 1e150, 0, 1, nullptr},
+        {kTorusWithCriterion, 1e150, 0, 1, nullptr},
+        {kC2TorusWithCriterion, 1e150, 0, 1, nullptr},
+        {kHelix, 1e300, 0, 1, nullptr},
+        {kTorus, 1e300, 0, 1, nullptr},
+        {kTorusWithCriterion, 1e300, 0, 1, nullptr},
+        {kC2TorusWithCriterion, 1e300, 0, 1, nullptr},
+        {kHelix, 1e-170, 0, 1, nullptr},
+        {kTorus, 1e-170, 0, 1, nullptr},
+        {kTorusWithCriterion, 1e-170, 0, 1, nullptr},
+        {kC2TorusWithCriterion, 1e-170, 0, 1, nullptr},
+        {kHelix, 1e-200, 0, 1, nullptr},
+        {kTorus, 1e-200, 0, 1, nullptr},
+        {kTorusWithCriterion, 1e-200, 0, 1, nullptr},
+        {kC2TorusWithCriterion, 1e-200, 0, 1, nullptr},
+        {kHelix, 1e-300, 0, 1, nullptr},
+        {kTorus, 1e-300, 0, 1, nullptr},
+        {kTorusWithCriterion, 1e-300, 0, 1, nullptr},
+        {kC2TorusWithCriterion, 1e-300, 0, 1, nullptr},
+        {kHelix, 1, 0, 1e308, "Approx Not Done"},
+        {kTorus, 1, 0, 1e308, "The function is not finite"}, // as values of 4e308
+        {kTorus, 1, 2, 1e308, "The patches make no surface"},
+        // The criterion's distances to the C2 surface overflow.
+        {kC2TorusWithCriterion, 1, 0, 1e300, "The surface or its error is not finite"},
     };
-    for (const auto& [name, approximate, rounding] : functions) {
-        const Unscaled unit = approximate(1, 0, 1);
-        ASSERT_EQ(unit.code, 0) << name;
+    for (const auto& [function, scale, axis, amplitude, trace] : rows) {
+        SCOPED_TRACE(testing::Message() << function.name << " times " << scale << ", coordinate " << axis << " times "
+                                        << amplitude);
+        TraceCapture traces;
+        const Unscaled scaled = function.approximate(scale, axis, amplitude);
+        if (trace) {
+            EXPECT_EQ(scaled.code, 1);
+            EXPECT_TRUE(traces.Contains(trace));
+            continue;
+        }
+        const Unscaled unit = function.approximate(1, axis, amplitude);
+        ASSERT_EQ(unit.code, 0);
+        ASSERT_EQ(scaled.code, 0);
         double largest = 0;
         for (const KIVMathVector& sample : unit.samples)
-            for (int axis = 0; axis < 3; ++axis) largest = std::max(largest, std::abs(sample[axis]));
-        for (const double scale : {1e150, 1e300, 1e-170, 1e-200, 1e-300}) {
-            SCOPED_TRACE(testing::Message() << name << " times " << scale);
-            const Unscaled scaled = approximate(scale, 0, 1);
-            ASSERT_EQ(scaled.code, 0);
-            EXPECT_EQ(scaled.nbPieces, unit.nbPieces);
-            EXPECT_EQ(scaled.knots, unit.knots);
-            EXPECT_LE(MaxDistance(scaled.samples, unit.samples), rounding * largest);
-            // The torus's last terms are below the smallest normal number at 1e-300, and lose digits.
-            EXPECT_NEAR(scaled.reported, unit.reported, 1e-4 * unit.reported);
-            EXPECT_LE(scaled.measured, 1.05 * scaled.reported + 1e-12);
-            EXPECT_NEAR(scaled.criterion, unit.criterion, rounding * largest);
-        }
-    }
-
-    const struct {
-        const char* name;
-        Approximate approximate;
-        int axis;
-        const char* trace;
-    } overflowing[] = {
-        {"helix, x times 1e308", ApproximateHelix, 0, "Approx Not Done"},
-        {"torus, x times 1e308", ApproximateTorus, 0, "The function is not finite"}, // as values of 4e308
-        {"torus, z times 1e308", ApproximateTorus, 2, "The patches make no surface"},
-    };
-    for (const auto& [name, approximate, axis, trace] : overflowing) {
-        TraceCapture traces;
-        EXPECT_EQ(approximate(1, axis, 1e308).code, 1) << name;
-        EXPECT_TRUE(traces.Contains(trace)) << name;
+            for (int d = 0; d < 3; ++d) largest = std::max(largest, std::abs(sample[d]));
+        EXPECT_EQ(scaled.nbPieces, unit.nbPieces);
+        EXPECT_EQ(scaled.knots, unit.knots);
+        // Each of the two runs may round so far.
+        EXPECT_LE(MaxDistance(scaled.samples, unit.samples), 2 * function.rounding * largest);
+        // The torus's last terms are below the smallest normal number at 1e-300, and lose digits.
+        EXPECT_NEAR(scaled.reported, unit.reported, 1e-4 * unit.reported);
+        EXPECT_LE(scaled.measured, scaled.reported);
+        EXPECT_NEAR(scaled.criterion, unit.criterion, 2 * function.rounding * largest);
     }
 }
 

@@ -89,7 +89,7 @@ private:
     // The surface.
     int ConvertToPoles(int continuityU, int continuityV);
     void FillPatchCoefficients(const KIVMathApproxPatch& patch, std::vector<double>& coefficients) const;
-    /// Whether the surface and the error of every patch are finite.
+    /// Whether the surface and the errors of every patch, those of the criterion too, are finite.
     bool IsFinite() const;
     void ComputeErrors();
     void ComputeCriterionErrors();

@@ -68,8 +68,12 @@ void KIVMathApproxXYImp::FillPatchCoefficients(const KIVMathApproxPatch& patch,
 }
 
 bool KIVMathApproxXYImp::IsFinite() const {
-    for (int k = 1; k <= _network.NbPatches(); ++k)
-        if (!std::isfinite(_network.Patch(k).MaxError())) return false;
+    for (int k = 1; k <= _network.NbPatches(); ++k) {
+        const KIVMathApproxPatch& patch = _network.Patch(k);
+        if (!std::isfinite(patch.MaxError())) return false;
+        if (_criterion && !(std::isfinite(patch.CriterionMaxError()) && std::isfinite(patch.CriterionMaxRatio())))
+            return false;
+    }
     return std::ranges::all_of(_surface->Poles()->Items(), [](const KIVgp_Pnt& pole) { return pole.IsFinite(); });
 }
 
