@@ -137,7 +137,7 @@ const Function kC2TorusWithCriterion{"C2 torus with a criterion", ApproximateC2T
 
 // The errors are sums of squares, so lengths of 1e-170 or 1e300 are where they would underflow or overflow; such a
 // function comes out as the unscaled one does, scaled, with an error that is not understated. One that the arithmetic
-// cannot carry gives a code and a trace.
+// cannot carry, as an error below the normal range that has lost its digits, gives a code and a trace.
 TEST(Approximators, GiveTheScaledResultOfAScaledFunctionOrRefuseIt) {
     const struct {
         Function function;
@@ -163,9 +163,13 @@ TEST(Approximators, GiveTheScaledResultOfAScaledFunctionOrRefuseIt) {
         {kTorusWithCriterion, 1e-200, 0, 1, nullptr},
         {kC2TorusWithCriterion, 1e-200, 0, 1, nullptr},
         {kHelix, 1e-300, 0, 1, nullptr},
-        {kTorus, 1e-300, 0, 1, nullptr},
-        {kTorusWithCriterion, 1e-300, 0, 1, nullptr},
-        {kC2TorusWithCriterion, 1e-300, 0, 1, nullptr},
+        // The torus's errors, of about 1e-309, and the criterion's are below the smallest normal number.
+        {kTorus, 1e-300, 0, 1, "The surface or its error is below the normal range"},
+        {kTorusWithCriterion, 1e-300, 0, 1, "The surface or its error is below the normal range"},
+        {kC2TorusWithCriterion, 1e-300, 0, 1, "The surface or its error is below the normal range"},
+        // The function itself is, and its errors round to 0.
+        {kHelix, 1e-320, 0, 1, "The curve or its error is below the normal range"},
+        {kTorus, 1e-320, 0, 1, "The surface or its error is below the normal range"},
         {kHelix, 1, 0, 1e308, "Approx Not Done"},
         {kTorus, 1, 0, 1e308, "The function is not finite"}, // as values of 4e308
         {kTorus, 1, 2, 1e308, "The patches make no surface"},
@@ -192,8 +196,7 @@ TEST(Approximators, GiveTheScaledResultOfAScaledFunctionOrRefuseIt) {
         EXPECT_EQ(scaled.knots, unit.knots);
         // Each of the two runs may round so far.
         EXPECT_LE(MaxDistance(scaled.samples, unit.samples), 2 * function.rounding * largest);
-        // The torus's last terms are below the smallest normal number at 1e-300, and lose digits.
-        EXPECT_NEAR(scaled.reported, unit.reported, 1e-4 * unit.reported);
+        EXPECT_NEAR(scaled.reported, unit.reported, 1e-6 * unit.reported);
         EXPECT_LE(scaled.measured, scaled.reported);
         EXPECT_NEAR(scaled.criterion, unit.criterion, 2 * function.rounding * largest);
     }

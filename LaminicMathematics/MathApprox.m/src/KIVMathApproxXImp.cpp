@@ -21,6 +21,12 @@ bool AreFinite(std::span<const double> values) {
     return std::ranges::all_of(values, [](double value) { return std::isfinite(value); });
 }
 
+double Largest(std::span<const double> values) {
+    double largest = 0;
+    for (const double value : values) largest = std::max(largest, std::abs(value));
+    return largest;
+}
+
 /// The sum over the coordinates of the jump between two derivatives; 0 when it is mere rounding.
 double Jump(const double* before, double scaleBefore, const double* after, double scaleAfter, int dimension) {
     double jump = 0, size = 0;
@@ -194,6 +200,8 @@ int KIVMathApproxXImp::ConvertToPoles(const std::vector<Segment>& segments) {
     curve->Poles(poles);
     if (!areErrorsFinite || !AreFinite(poles->Items()))
         return KIV_REPORT("The curve or its error is not finite", kiv::kFailure);
+    if (std::ranges::any_of(maxErrors.Items(), kiv::IsBelowNormal) || kiv::IsBelowNormal(Largest(poles->Items())))
+        return KIV_REPORT("The curve or its error is below the normal range", kiv::kFailure);
     _curve = std::move(curve);
     _maxErrors = std::move(maxErrors);
     return 0;

@@ -81,6 +81,10 @@ int KIVMathApproxXYImp::Perform() {
 
     ComputeErrors();
     if (_criterion) ComputeCriterionErrors();
+    if (IsBelowNormal()) {
+        ClearResult();
+        return KIV_REPORT("The surface or its error is below the normal range", kiv::kFailure);
+    }
     _isDone = true;
     return 0;
 }

@@ -91,6 +91,8 @@ private:
     void FillPatchCoefficients(const KIVMathApproxPatch& patch, std::vector<double>& coefficients) const;
     /// Whether the surface and the errors of every patch, those of the criterion too, are finite.
     bool IsFinite() const;
+    /// Whether the errors, or the surface itself, are so small that they keep fewer digits than a normal number.
+    bool IsBelowNormal() const;
     void ComputeErrors();
     void ComputeCriterionErrors();
 

@@ -77,6 +77,14 @@ bool KIVMathApproxXYImp::IsFinite() const {
     return std::ranges::all_of(_surface->Poles()->Items(), [](const KIVgp_Pnt& pole) { return pole.IsFinite(); });
 }
 
+bool KIVMathApproxXYImp::IsBelowNormal() const {
+    double largest = 0;
+    for (const KIVgp_Pnt& pole : _surface->Poles()->Items())
+        largest = std::max({largest, std::abs(pole.x), std::abs(pole.y), std::abs(pole.z)});
+    return std::ranges::any_of(_maxErrors.Items(), kiv::IsBelowNormal) || kiv::IsBelowNormal(_criterionMaxError) ||
+           kiv::IsBelowNormal(largest);
+}
+
 void KIVMathApproxXYImp::ComputeErrors() {
     for (int k = 1; k <= _network.NbPatches(); ++k)
         _maxErrors(1) = std::max(_maxErrors(1), _network.Patch(k).MaxError());
