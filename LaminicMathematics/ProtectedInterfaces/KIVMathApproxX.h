@@ -35,9 +35,10 @@ public:
 
     /// Returns 0 when there is a curve, even one that misses its tolerance: see GetMaxError. Returns 1, and keeps any
     /// earlier result, when the function fails or has no subspace, the interval is shorter than 1e-9, the maximum
-    /// degree is 1 or a tolerance is negative or not a number. Raises KIVStandard_Error when the continuity was raised
-    /// beyond what the degree allows. With a continuity above 0, throws KIVMathInternalError when a cutting leaves a
-    /// segment of 1e-12 or less.
+    /// degree is 1, a tolerance is negative or not a number, or the curve or its error would not be finite or would
+    /// lie below the normal range of double (above 0 but under 2.2e-308), where it keeps too few digits to be judged.
+    /// Raises KIVStandard_Error when the continuity was raised beyond what the degree allows. With a continuity above
+    /// 0, throws KIVMathInternalError when a cutting leaves a segment of 1e-12 or less.
     virtual int Perform() = 0;
 
     /// Whether some Perform has succeeded.

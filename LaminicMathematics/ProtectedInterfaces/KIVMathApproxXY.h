@@ -58,8 +58,11 @@ public:
     ///
     /// Returns 666 or 1332 for a precision code that is too high or a subspace of dimension 1 or 2, and 1 for an empty
     /// or infinite domain or a tolerance that is negative or not a number; any earlier result is then kept. Returns 1
-    /// too when the patches cannot be made into a surface. Throws KIVMathInternalError when the function fails, and
-    /// KIVStandard_Error unless it has exactly one subspace.
+    /// too, with no surface left, when the function gives a result that is not finite, or the surface or one of its
+    /// errors, those of the criterion included, would not be finite or would lie below the normal range of double
+    /// (above 0 but under 2.2e-308), where it keeps too few digits to be judged, or the patches cannot be made into a
+    /// surface. Throws KIVMathInternalError when the function returns a failure code, and KIVStandard_Error unless it
+    /// has exactly one subspace.
     virtual int Perform() = 0;
 
     /// 1 when there is a surface, else 0.

@@ -162,14 +162,18 @@ TEST(ApproxXY, IsNotDoneWheneverTheFunctionStartsToFail) {
         EXPECT_TRUE(ReadSurface(*approx, 16).poles.empty());
     }
 
+    // A result that is not finite is no failure of the function's own, and gives a code.
     for (const double hole : {0.0, 0.5}) {
         SurfaceFunction holed = Graph({0, 1}, {0, 1}, [=](double u, double v, int, int) {
             return std::hypot(u - 0.5, v - hole) < 0.1 ? kNaN : 0;
         });
         const auto other = Approximator(holed, 1e-3, 16, &newest);
-        EXPECT_THROW(other->Perform(), KIVMathInternalError);
+        TraceCapture traces;
+        EXPECT_EQ(other->Perform(), 1);
         other->SetCriterion(criterion.get());
-        EXPECT_THROW(other->Perform(), KIVMathInternalError);
+        EXPECT_EQ(other->Perform(), 1);
+        EXPECT_FALSE(other->IsDone());
+        EXPECT_TRUE(traces.Contains("The function is not finite"));
     }
 }
 

@@ -3,18 +3,26 @@
 #include "KIVMathApproxOperators.h"
 #include "KIVMathApproxTypes.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr int kTestedOrder = 0;
 
+/// As KIVMathPoint::DistanceTo, but a distance whose square would underflow or overflow keeps its size.
+double Distance(const KIVMathPoint& a, const KIVMathPoint& b) {
+    const KIVMathVector gap = a - b;
+    const double square = gap.SquareNorm();
+    return std::isnormal(square) ? std::sqrt(square) : std::hypot(std::hypot(gap.x, gap.y), gap.z);
+}
+
 double DistanceToPatch(const KIVDiscrPoint& point, const double U[2], const double V[2],
                        KIVMathFunctionXY* const* functions) {
     const KIVMathPoint2D& uv = point.GetValue2d();
     const double s = (2 * uv.x - U[1] - U[0]) / (U[1] - U[0]), t = (2 * uv.y - V[1] - V[0]) / (V[1] - V[0]);
     const double distance =
-        point.GetValue3d().DistanceTo({functions[0]->Eval(s, t), functions[1]->Eval(s, t), functions[2]->Eval(s, t)});
+        Distance(point.GetValue3d(), {functions[0]->Eval(s, t), functions[1]->Eval(s, t), functions[2]->Eval(s, t)});
     return std::isnan(distance) ? std::numeric_limits<double>::infinity() : distance;
 }
 

@@ -14,13 +14,22 @@ public:
 
     /// The same, but a result that is not finite is a failure too: it would pass every test on the errors.
     int Sample(int derivOrder, std::span<double> params, std::span<double> results) {
-        if (const int code = Evaluate(static_cast<int>(params.size()), derivOrder, params.data(), results.data()))
+        if (const int code = Evaluate(static_cast<int>(params.size()), derivOrder, params.data(), results.data())) {
+            _hasGivenNonFinite = false;
             return code;
-        return std::ranges::all_of(results, [](double value) { return std::isfinite(value); }) ? 0 : kiv::kFailure;
+        }
+        _hasGivenNonFinite = !std::ranges::all_of(results, [](double value) { return std::isfinite(value); });
+        return _hasGivenNonFinite ? kiv::kFailure : 0;
     }
+
+    /// Whether the last Sample failed because of a result that is not finite, rather than by a code of the function.
+    bool HasGivenNonFinite() const { return _hasGivenNonFinite; }
 
 protected:
     ~KIVMathApproxEvaluator() = default;
+
+private:
+    bool _hasGivenNonFinite = false;
 };
 
 namespace kiv {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 /// A parameter of a surface. It indexes pairs.
 enum KIVMathApproxDirection { kDirU, kDirV };
@@ -55,6 +56,12 @@ constexpr bool IsContinuity(int order) {
 template <class Tolerances>
 bool AreTolerances(const Tolerances& tolerances) {
     return std::all_of(tolerances.begin(), tolerances.end(), [](double tolerance) { return tolerance >= 0; });
+}
+
+/// Whether a size lies above 0 but below the smallest normal number, where a double keeps fewer digits the smaller it
+/// is. An error or a result that small can no longer be judged against its tolerance.
+inline bool IsBelowNormal(double size) {
+    return std::fpclassify(size) == FP_SUBNORMAL;
 }
 
 constexpr KIVMathApproxDirection Across(KIVMathApproxDirection direction) {

@@ -17,6 +17,16 @@ int ReportNotDone() {
     return KIV_REPORT("Approx Not Done", kiv::kFailure);
 }
 
+bool AreFinite(std::span<const double> values) {
+    return std::ranges::all_of(values, [](double value) { return std::isfinite(value); });
+}
+
+double Largest(std::span<const double> values) {
+    double largest = 0;
+    for (const double value : values) largest = std::max(largest, std::abs(value));
+    return largest;
+}
+
 /// The sum over the coordinates of the jump between two derivatives; 0 when it is mere rounding.
 double Jump(const double* before, double scaleBefore, const double* after, double scaleAfter, int dimension) {
     double jump = 0, size = 0;
@@ -171,6 +181,7 @@ int KIVMathApproxXImp::ConvertToPoles(const std::vector<Segment>& segments) {
         1, KIVTColStd_Array1OfReal::CheckedLength(1, count * std::ssize(segments[0].powers)));
     KIVTColStd_Array2OfReal polynomialIntervals(1, count, 1, 2, 1.0);
     double* next = coefficients.begin();
+    bool areErrorsFinite = true;
     for (int i = 1; i <= count; ++i) {
         const Segment& segment = segments[i - 1];
         continuities(i) = segment.continuityBefore;
@@ -178,12 +189,19 @@ int KIVMathApproxXImp::ConvertToPoles(const std::vector<Segment>& segments) {
         knots(i + 1) = segment.range.high;
         polynomialIntervals(i, 1) = -1;
         next = std::ranges::copy(segment.powers, next).out;
+        areErrorsFinite = areErrorsFinite && AreFinite(segment.errors.Items());
         for (int s = 1; s <= maxErrors.Length(); ++s) maxErrors(s) = std::max(maxErrors(s), segment.errors(s));
     }
 
     auto curve = std::make_unique<KIVConvert_CompPolynomialToPoles>(
         count, TotalDimension(), _maxDegree, continuities, nbCoefficients, coefficients, polynomialIntervals, knots);
     if (!curve->IsDone()) return ReportNotDone();
+    Handle_KIVTColStd_HArray2OfReal poles;
+    curve->Poles(poles);
+    if (!areErrorsFinite || !AreFinite(poles->Items()))
+        return KIV_REPORT("The curve or its error is not finite", kiv::kFailure);
+    if (std::ranges::any_of(maxErrors.Items(), kiv::IsBelowNormal) || kiv::IsBelowNormal(Largest(poles->Items())))
+        return KIV_REPORT("The curve or its error is below the normal range", kiv::kFailure);
     _curve = std::move(curve);
     _maxErrors = std::move(maxErrors);
     return 0;

@@ -76,14 +76,30 @@ int KIVMathApproxXYImp::Perform() {
     if (!kiv::AreTolerances(_tolerances)) return KIV_REPORT_NULL(kiv::kFailure);
 
     ClearResult();
-    _network = KIVMathApproxNetwork();
-    InitGrid(static_cast<int>(std::sqrt(std::min(_initialPatches, _maxPatches))), kCutBoth);
-    if (const int code = _criterion ? ComputePatchesWithCriterion() : ComputePatches()) return code;
+    if (const int code = ComputeSurface()) return code;
+    if (!IsFinite()) return KIV_REPORT("The surface or its error is not finite", kiv::kFailure);
 
     ComputeErrors();
     if (_criterion) ComputeCriterionErrors();
+    if (IsBelowNormal()) {
+        ClearResult();
+        return KIV_REPORT("The surface or its error is below the normal range", kiv::kFailure);
+    }
     _isDone = true;
     return 0;
+}
+
+/// From the first grid to the surface. A function that fails throws KIVMathInternalError, but one that gives a result
+/// that is not finite returns 1.
+int KIVMathApproxXYImp::ComputeSurface() {
+    try {
+        _network = KIVMathApproxNetwork();
+        InitGrid(static_cast<int>(std::sqrt(std::min(_initialPatches, _maxPatches))), kCutBoth);
+        return _criterion ? ComputePatchesWithCriterion() : ComputePatches();
+    } catch (const KIVMathInternalError&) {
+        if (!_evaluator.HasGivenNonFinite()) throw;
+        return KIV_REPORT("The function is not finite", kiv::kFailure);
+    }
 }
 
 /// Returns 666 for each context that is not valid.

@@ -47,6 +47,7 @@ private:
 
     int InitContexts();
     void ClearResult();
+    int ComputeSurface();
 
     // The grid.
     KIVMathApproxCutting& Cutting(KIVMathApproxDirection direction);
@@ -88,6 +89,10 @@ private:
     // The surface.
     int ConvertToPoles(int continuityU, int continuityV);
     void FillPatchCoefficients(const KIVMathApproxPatch& patch, std::vector<double>& coefficients) const;
+    /// Whether the surface and the errors of every patch, those of the criterion too, are finite.
+    bool IsFinite() const;
+    /// Whether the errors, or the surface itself, are so small that they keep fewer digits than a normal number.
+    bool IsBelowNormal() const;
     void ComputeErrors();
     void ComputeCriterionErrors();
 

@@ -43,7 +43,7 @@ int KIVMathApproxXYImp::ConvertToPoles(int continuityU, int continuityV) {
         _network.NbPatchesU(), _network.NbPatchesV(), continuityU, continuityV, _context.GetDegreeLimitU() - 1,
         _context.GetDegreeLimitV() - 1, counts, coefficients, square, square, GridLines(_network, kDirU),
         GridLines(_network, kDirV));
-    if (!_surface->IsDone()) return kiv::kFailure;
+    if (!_surface->IsDone()) return KIV_REPORT("The patches make no surface", kiv::kFailure);
     _flatKnots = {
         FlatKnots(*_surface->UKnots(), *_surface->UMultiplicities(), _surface->UDegree(), _surface->NbUPoles()),
         FlatKnots(*_surface->VKnots(), *_surface->VMultiplicities(), _surface->VDegree(), _surface->NbVPoles())};
@@ -65,6 +65,24 @@ void KIVMathApproxXYImp::FillPatchCoefficients(const KIVMathApproxPatch& patch,
         for (int i = 1; i <= degreeU + 1; ++i)
             for (int j = 1; j <= degreeV + 1; ++j)
                 coefficients.push_back((degreeU > degreeV ? cache(i, j) : cache(j, i))[d]);
+}
+
+bool KIVMathApproxXYImp::IsFinite() const {
+    for (int k = 1; k <= _network.NbPatches(); ++k) {
+        const KIVMathApproxPatch& patch = _network.Patch(k);
+        if (!std::isfinite(patch.MaxError())) return false;
+        if (_criterion && !(std::isfinite(patch.CriterionMaxError()) && std::isfinite(patch.CriterionMaxRatio())))
+            return false;
+    }
+    return std::ranges::all_of(_surface->Poles()->Items(), [](const KIVgp_Pnt& pole) { return pole.IsFinite(); });
+}
+
+bool KIVMathApproxXYImp::IsBelowNormal() const {
+    double largest = 0;
+    for (const KIVgp_Pnt& pole : _surface->Poles()->Items())
+        largest = std::max({largest, std::abs(pole.x), std::abs(pole.y), std::abs(pole.z)});
+    return std::ranges::any_of(_maxErrors.Items(), kiv::IsBelowNormal) || kiv::IsBelowNormal(_criterionMaxError) ||
+           kiv::IsBelowNormal(largest);
 }
 
 void KIVMathApproxXYImp::ComputeErrors() {

@@ -5,6 +5,7 @@
 #include "KIVPLib.h"
 #include "KIVmath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,22 +65,26 @@ std::span<const double> KIVMathJacobiPolynomialX::MaxValue() const {
 
 double KIVMathJacobiPolynomialX::MaxError(int dimension, std::span<const double> coefficients, int newDegree) const {
     const auto maxValue = MaxValue();
-    double square = 0;
-    for (int d = 0; d < dimension; ++d) {
-        double sum = 0;
-        for (int n = _workDegree; n >= std::max(FirstJacobi(), newDegree + 1); --n)
-            sum += std::abs(coefficients[n * dimension + d]) * maxValue[n - FirstJacobi()];
-        square += sum * sum;
-    }
-    return std::sqrt(square);
+    return kiv::Norm([&](const auto& add) {
+        for (int d = 0; d < dimension; ++d) {
+            double sum = 0;
+            for (int n = _workDegree; n >= std::max(FirstJacobi(), newDegree + 1); --n)
+                sum += std::abs(coefficients[n * dimension + d]) * maxValue[n - FirstJacobi()];
+            add(sum);
+        }
+    });
 }
 
 double KIVMathJacobiPolynomialX::AverageError(int dimension, std::span<const double> coefficients,
                                               int newDegree) const {
-    double square = 0;
-    for (int i = (std::max(FirstJacobi(), newDegree) + 1) * dimension; i < (JacobiDegree() + 1) * dimension; ++i)
-        square += coefficients[i] * coefficients[i];
-    return std::sqrt(square / 2);
+    constexpr double kShare = 2;
+    return kiv::Norm(
+        [&](const auto& add) {
+            for (int i = (std::max(FirstJacobi(), newDegree) + 1) * dimension; i < (JacobiDegree() + 1) * dimension;
+                 ++i)
+                add(coefficients[i]);
+        },
+        kShare);
 }
 
 void KIVMathJacobiPolynomialX::ReduceDegree(int dimension, int maxDegree, double tolerance,
@@ -89,12 +94,9 @@ void KIVMathJacobiPolynomialX::ReduceDegree(int dimension, int maxDegree, double
     std::vector<double> sums(dimension);
     maxError = 0;
     for (newDegree = _workDegree; newDegree >= FirstJacobi(); --newDegree) {
-        double square = 0;
-        for (int d = 0; d < dimension; ++d) {
+        for (int d = 0; d < dimension; ++d)
             sums[d] += std::abs(coefficients[newDegree * dimension + d]) * maxValue[newDegree - FirstJacobi()];
-            square += sums[d] * sums[d];
-        }
-        const double error = std::sqrt(square);
+        const double error = kiv::Norm([&sums](const auto& add) { std::ranges::for_each(sums, add); });
         if (error > tolerance && newDegree <= maxDegree) return;
         maxError = error;
     }

@@ -6,28 +6,32 @@
 
 double KIVMathJacobiPolynomialXY::AverageError(int dimension, int nU, int nV,
                                                std::span<const double> coefficients) const {
-    double square = 0;
-    for (int d = 0; d < dimension; ++d)
-        for (int j = _v->FirstJacobi(); j <= _v->WorkDegree(); ++j)
-            for (int i = std::max(_u->FirstJacobi(), j < nV ? nU : 0); i <= _u->WorkDegree(); ++i)
-                square += coefficients[Index(d, i, j)] * coefficients[Index(d, i, j)];
-    return std::sqrt(square / 4);
+    constexpr double kShare = 4;
+    return kiv::Norm(
+        [&](const auto& add) {
+            for (int d = 0; d < dimension; ++d)
+                for (int j = _v->FirstJacobi(); j <= _v->WorkDegree(); ++j)
+                    for (int i = std::max(_u->FirstJacobi(), j < nV ? nU : 0); i <= _u->WorkDegree(); ++i)
+                        add(coefficients[Index(d, i, j)]);
+        },
+        kShare);
 }
 
 double KIVMathJacobiPolynomialXY::MaxError(int dimension, Range u, Range v, std::span<const double> coefficients,
                                            double previousError) const {
-    double square = previousError * previousError;
-    for (int d = 0; d < dimension; ++d) {
-        double sum = 0;
-        for (int j = v.first; j <= v.last; ++j) {
-            double row = 0;
-            for (int i = u.first; i <= u.last; ++i)
-                row += std::abs(coefficients[Index(d, i, j)]) * _maxValueU[i - _u->FirstJacobi()];
-            sum += row * _maxValueV[j - _v->FirstJacobi()];
+    return kiv::Norm([&](const auto& add) {
+        add(previousError);
+        for (int d = 0; d < dimension; ++d) {
+            double sum = 0;
+            for (int j = v.first; j <= v.last; ++j) {
+                double row = 0;
+                for (int i = u.first; i <= u.last; ++i)
+                    row += std::abs(coefficients[Index(d, i, j)]) * _maxValueU[i - _u->FirstJacobi()];
+                sum += row * _maxValueV[j - _v->FirstJacobi()];
+            }
+            add(sum);
         }
-        square += sum * sum;
-    }
-    return std::sqrt(square);
+    });
 }
 
 double KIVMathJacobiPolynomialXY::DropErrorU(int dimension, int degreeU, int degreeV,
