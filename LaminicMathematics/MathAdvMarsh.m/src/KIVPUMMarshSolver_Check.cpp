@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -129,6 +130,21 @@ private:
 
 using PerOrder = std::array<double, kHighestTotalOrder + 1>;
 
+/// How closely the last solve of a problem met its own equations: its residual, in its frame, whose scale maps the
+/// caller's units to it. A problem never solved has no bound.
+struct LocalFit {
+    double residual = std::numeric_limits<double>::infinity();
+    double scale = 1;
+};
+
+/// By problem id, from the sub-solvers, which keep their residual when they are cloned.
+std::vector<LocalFit> LocalFits(const std::map<int, std::unique_ptr<KIVMathMarshSolver>>& solvers) {
+    std::vector<LocalFit> fits(solvers.empty() ? 0 : solvers.rbegin()->first + 1);
+    for (const auto& [id, solver] : solvers)
+        if (id >= 0 && solver && solver->IsDone()) fits[id] = {solver->GetResidu(), solver->GetFunction()->GetScale()};
+    return fits;
+}
+
 /// Per domain and total order k, the direct solver's measure of its targets in the units of that order: T_k, the
 /// largest over the orders j of R^(j - k) times the largest target of order j among the constraints of the domain.
 /// A value counts by its distance from the mean of the domain's values, so that a translation leaves T unchanged.
@@ -212,7 +228,7 @@ public:
     /// `scale` is 1 / R, or 0. `fits` holds, per problem, the residual of its solve in its frame and the scale of
     /// that frame: a miss of order k in the caller's units is at most residual x scale^k per component.
     Gauge(const KIVMathMarshFunction& result, const KIVPUMMarshGeometry& geometry, const Yardsticks& yardsticks,
-          std::span<const KIVPUMMarshSolver::LocalFit> fits, double scale)
+          std::span<const LocalFit> fits, double scale)
         : _result(result), _geometry(geometry), _yardsticks(yardsticks), _fits(fits), _scale(scale) {}
 
     /// Whether F meets the folds that share one point.
@@ -227,15 +243,14 @@ public:
 
         std::vector<KIVPUMMarshGeometry::Meeting> meetings;
         for (const Folds::Fold* fold : derivatives) meetings.push_back({fold->orders, fold->target});
-        std::vector<KIVMathVector> blended(meetings.size());
-        const bool isBlended = _geometry.BlendMeeting(point, meetings, blended) == 0;
+        const std::optional<std::vector<Deviation>> added = WhatTheWeightsAdd(point, ids, meetings);
         for (std::size_t i = 0; i < derivatives.size(); ++i) {
             const Folds::Fold& fold = *derivatives[i];
             const int order = fold.orders.Total();
             // A local solve meets the mean of what it folds, which is the target where the caller's pin is alone.
-            const bool bounded = isBlended && fold.count == 1 && fold.alone &&
-                                 (blended[i] - fold.target).Norm() + kComponents * LocalMiss(ids, order) <=
-                                     Allowance(ids, order, 0, fold.target);
+            const bool bounded =
+                added && fold.count == 1 && fold.alone &&
+                (*added)[i].error.Norm() + kComponents * LocalMiss(ids, order) <= (*added)[i].allowance;
             if (bounded) continue;
             const std::optional<Deviation> deviation = Measure(point, fold.orders, fold.target, ids);
             if (!deviation || !(deviation->error.Norm() <= deviation->allowance)) return false; // NaN fails
@@ -295,11 +310,25 @@ private:
     double LocalMiss(std::span<const int> ids, int order) const {
         double largest = 0;
         for (const int id : ids) {
-            const KIVPUMMarshSolver::LocalFit fit =
-                id < std::ssize(_fits) ? _fits[id] : KIVPUMMarshSolver::LocalFit{}; // never solved: unbounded
+            const LocalFit fit = id < std::ssize(_fits) ? _fits[id] : LocalFit{}; // never solved: unbounded
             largest = std::max(largest, fit.residual * std::pow(fit.scale, order));
         }
         return largest;
+    }
+
+    /// Per meeting at a point that these domains hold, what the weights add to the local fits' derivatives, which
+    /// BlendMeeting gives from their lower derivatives alone, allowed the test without the size of what F reaches.
+    /// Nothing when they cannot be blended there.
+    std::optional<std::vector<Deviation>>
+    WhatTheWeightsAdd(const KIVMathPoint& point, std::span<const int> ids,
+                      std::span<const KIVPUMMarshGeometry::Meeting> meetings) const {
+        std::vector<KIVMathVector> blended(meetings.size());
+        if (_geometry.BlendMeeting(point, meetings, blended) != 0) return std::nullopt;
+        std::vector<Deviation> deviations(meetings.size());
+        for (std::size_t i = 0; i < meetings.size(); ++i)
+            deviations[i] = {blended[i] - meetings[i].target,
+                             Allowance(ids, meetings[i].orders.Total(), 0, meetings[i].target)};
+        return deviations;
     }
 
     /// Nothing when F cannot be evaluated there.
@@ -344,23 +373,18 @@ private:
     }
 
     /// At one point, every domain there holds the whole constraint, and meets each equation within its residual: per
-    /// member, what the weights add to the local fits, allowed the test without the size of what F reaches. `first` is
-    /// the first member present.
+    /// member, what the weights add to the local fits. `first` is the first member present.
     template <class Coefficient>
     bool IsBounded(const std::vector<std::optional<Member>>& terms, const Member& first, int equations,
                    double components, Coefficient coefficient) const {
         std::vector<KIVPUMMarshGeometry::Meeting> meetings;
         for (const auto& term : terms)
             if (term) meetings.push_back({term->orders, term->target});
-        std::vector<KIVMathVector> blended(meetings.size());
-        if (_geometry.BlendMeeting(first.point, meetings, blended) != 0) return false;
+        const std::optional<std::vector<Deviation>> added = WhatTheWeightsAdd(first.point, first.ids, meetings);
+        if (!added) return false;
         std::vector<Deviation> deviations(terms.size());
         for (std::size_t k = 0, i = 0; k < terms.size(); ++k)
-            if (terms[k]) {
-                deviations[k] = {blended[i] - meetings[i].target,
-                                 Allowance(first.ids, meetings[i].orders.Total(), 0, meetings[i].target)};
-                ++i;
-            }
+            if (terms[k]) deviations[k] = (*added)[i++];
         return MeetsEquations(deviations, equations, components * LocalMiss(first.ids, first.orders.Total()),
                               coefficient);
     }
@@ -380,7 +404,7 @@ private:
     const KIVMathMarshFunction& _result;
     const KIVPUMMarshGeometry& _geometry;
     const Yardsticks& _yardsticks;
-    std::span<const KIVPUMMarshSolver::LocalFit> _fits;
+    std::span<const LocalFit> _fits;
     double _scale;
 };
 
@@ -399,7 +423,8 @@ bool KIVPUMMarshSolver::MeetsDerivativeConstraints(double tolerance, double kern
     const std::span<const KIVRef<Pinpoints>> own(loads.pinpoints.begin() + given.size(), loads.pinpoints.end());
     const Folds folds(given, own, _frozenCentre, mergeDistance);
     const Yardsticks yardsticks(*_geometry, _repartition, given, loads, _frozenScale);
-    const Gauge gauge(*GetFunction(), *_geometry, yardsticks, _localFits, _frozenScale);
+    const std::vector<LocalFit> fits = LocalFits(_subSolvers);
+    const Gauge gauge(*GetFunction(), *_geometry, yardsticks, fits, _frozenScale);
     const std::vector<Folds::Fold>& all = folds.All();
     for (auto first = all.begin(); first != all.end();) { // by runs of folds at one point
         const auto last =
