@@ -18,7 +18,7 @@ using Pinpoint = KIVMathMarshPinpointConstraint;
 using Pinpoints = KIVIMathMarshPPCArray;
 
 constexpr double kSuccess = 1e-3;   // of the largest target near the constraint: the direct solver's test
-constexpr double kRounding = 1e-12; // of the size of the terms: what evaluating a derivative alone may cost
+constexpr double kRounding = 1e-12; // of the size of the terms and of the values that the weights carry
 constexpr int kHighestTotalOrder = 3 * Pinpoint::kMaxOrder;
 
 /// Indices of points by the cubic cells of a grid laid from a centre, within a few units of the points. Each cell
@@ -148,13 +148,15 @@ std::vector<LocalFit> LocalFits(const std::map<int, std::unique_ptr<KIVMathMarsh
 /// Per domain and total order k, the direct solver's measure of its targets in the units of that order: T_k, the
 /// largest over the orders j of R^(j - k) times the largest target of order j among the constraints of the domain.
 /// A value counts by its distance from the mean of the domain's values, so that a translation leaves T unchanged.
+/// Apart from T, the largest of the domain's values itself, over R^k: the size of what its weights carry into a
+/// derivative of order k, whose rounding a translation does change.
 class Yardsticks {
 public:
     /// `given` are the caller's pinpoint arrays, numbered as in the repartition; `scale` is 1 / R, or 0 when the
     /// constraints lie at one point, and then an order is measured by its own targets alone.
     Yardsticks(const KIVPUMMarshGeometry& geometry, const KIVPUMMarshRepartition& repartition,
                std::span<const KIVRef<Pinpoints>> given, const KIVMathMarshLoads& loads, double scale)
-        : _byDomain(geometry.idComplement()) {
+        : _byDomain(geometry.idComplement()), _carriedByDomain(_byDomain.size()) {
         std::vector<Tally> tallies(_byDomain.size());
         const auto forEachTarget = [&](auto visit) {
             for (int id = 0; id < std::ssize(tallies); ++id)
@@ -190,30 +192,40 @@ public:
             if (constraint.Orders() != KIVMarshOrders{}) return;
             const KIVMathVector target = constraint.Value() - constraint.IdentityValue();
             tally.largest[0] = std::max(tally.largest[0], (target - tally.values).Norm());
+            tally.carried = std::max(tally.carried, target.Norm());
         });
 
         for (std::size_t id = 0; id < tallies.size(); ++id)
-            for (int k = 1; k <= kHighestTotalOrder; ++k)
+            for (int k = 1; k <= kHighestTotalOrder; ++k) {
                 for (int j = 0; j <= kHighestTotalOrder; ++j)
                     if (j == k || scale > 0) // R^(j - k) = scale^(k - j)
                         _byDomain[id][k] = std::max(_byDomain[id][k], std::pow(scale, k - j) * tallies[id].largest[j]);
+                _carriedByDomain[id][k] = std::pow(scale, k) * tallies[id].carried;
+            }
     }
 
     /// T_k at a point that these domains hold: the largest of theirs.
-    double At(std::span<const int> ids, int order) const {
-        double largest = 0;
-        for (const int id : ids) largest = std::max(largest, _byDomain[id][order]);
-        return largest;
-    }
+    double At(std::span<const int> ids, int order) const { return LargestOf(_byDomain, ids, order); }
+
+    /// The largest value of these domains over R^k.
+    double CarriedAt(std::span<const int> ids, int order) const { return LargestOf(_carriedByDomain, ids, order); }
 
 private:
     struct Tally {
         KIVMathVector values; ///< their sum, then their mean
         int valueCount = 0;
         PerOrder largest{};
+        double carried = 0; ///< the largest value
     };
 
+    static double LargestOf(const std::vector<PerOrder>& byDomain, std::span<const int> ids, int order) {
+        double largest = 0;
+        for (const int id : ids) largest = std::max(largest, byDomain[id][order]);
+        return largest;
+    }
+
     std::vector<PerOrder> _byDomain;
+    std::vector<PerOrder> _carriedByDomain;
 };
 
 /// Measures the fitted function F = sum of w_k f_k against the caller's derivative constraints; values pass.
@@ -300,9 +312,10 @@ private:
 
     /// What a term of this order may miss by, near a point that these domains hold. A derivative of order k of a
     /// deformation that turns by its own size across the scaled width is about R^(1 - k), which bounds the size of the
-    /// terms from below.
+    /// terms from below; the weights' derivatives, of about R^-k, carry the local fits' values into it, and their
+    /// rounding with them.
     double Allowance(std::span<const int> ids, int order, double reached, const KIVMathVector& target) const {
-        const double size = reached + target.Norm() + std::pow(_scale, order - 1);
+        const double size = reached + target.Norm() + std::pow(_scale, order - 1) + _yardsticks.CarriedAt(ids, order);
         return kSuccess * _yardsticks.At(ids, order) + kRounding * size;
     }
 
