@@ -232,7 +232,8 @@ private:
 ///
 /// Where one domain alone holds the point, F is its local fit there, which its solve made meet the constraint. Where
 /// several do, the derivatives of the weights enter F's derivative, times the lower derivatives of the local fits, and
-/// F is held to the direct solver's test: a term of order k may miss by |coefficient| (1e-3 T_k + 1e-12 of its size).
+/// F is held to the direct solver's test: a term of order k may miss by |coefficient| (1e-3 T_k + 1e-12 of its size
+/// and of the values that the weights carry into it).
 /// F's miss is what the weights add, which BlendMeeting gives from the lower derivatives alone, plus the weighted
 /// misses of the local fits, each within its solve's residual. Only where that bound does not pass is F evaluated.
 class Gauge {
