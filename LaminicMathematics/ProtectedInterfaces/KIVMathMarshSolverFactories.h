@@ -53,17 +53,18 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverFMM(const KIVSoftwareConf
 /// several boxes hold the point, the derivatives of the weights enter the blend's derivative, times what the local fits
 /// leave of the lower derivatives there, so each such constraint, pinpoint or equation of a linear one, is judged on
 /// the blend as the direct solver judges its equations: a term of order k may miss by |coefficient| (1e-3 T_k +
-/// 1e-12 (|the derivative reached| + |its target| + R^(1 - k))), or the solve returns 100 with no result. R is the
-/// distance from the centre of scaling to the farthest constraint point (or 1 / the frozen factor), and T_k the
+/// 1e-12 (|the derivative reached| + |its target| + R^(1 - k) + V R^-k)), or the solve returns 100 with no result. R
+/// is the distance from the centre of scaling to the farthest constraint point (or 1 / the frozen factor), and T_k the
 /// largest, over the orders j, of R^(j - k) times the largest target of order j among the constraints of the boxes that
 /// hold the point: pinpoints and members of linear constraints, their targets without the identity or the pre-function,
 /// a value counted by its distance from the mean of that box's values, so that a translation of the values changes
-/// nothing. Pinpoints of equal orders within the merge distance count as one, met in their mean, as the local solves
-/// fold them. Hermite data, whose values and slopes are pinned at the same points, pass with room to spare: there the
-/// weights add next to nothing. Value constraints are met by every local fit, and pass.
-/// A linear constraint is met exactly unless it shares a point with another one; an array in which the members of one
-/// constraint differ in total order is DROPPED, with a trace. An entry never set, of any array, is refused with 666
-/// before solving, as the direct solver refuses it.
+/// nothing. The rounding floor counts, in V, the largest value itself among those constraints: the weights carry the
+/// local fits' values into the blend's derivatives, with their rounding, which a translation does change. Pinpoints of
+/// equal orders within the merge distance count as one, met in their mean, as the local solves fold them. Hermite data,
+/// whose values and slopes are pinned at the same points, pass with room to spare: there the weights add next to
+/// nothing. Value constraints are met by every local fit, and pass. A linear constraint is met exactly unless it shares
+/// a point with another one; an array in which the members of one constraint differ in total order is DROPPED, with a
+/// trace. An entry never set, of any array, is refused with 666 before solving, as the direct solver refuses it.
 ///
 /// The option is copied, and null means the defaults; the configuration may be null, and must outlive the solver.
 /// SetPreFunc also activates the function. The scale of the first solve stays frozen until Init, which also forgets the

@@ -337,9 +337,10 @@ TEST(PartitionOfUnity, SolvesHermiteDataWhoseValuesLieBesideTheSlopes) {
         {"1e-4 apart", SitesApart(points, 1e-4), kAll},
         {"1e-3 apart", SitesApart(points, 1e-3), kAll},
         {"in single precision", SitesInSinglePrecision(points), kAll},
-        // The blend misses by 1.1 to 2.9 times the test, but meets the three slopes at order 3.
+        // A sample spacing away, the value pins little of the slope and the blend misses it, except the three slopes
+        // at order 3.
         {"1e-2 apart", SitesApart(points, 1e-2), Codes{{{100, 100, 0}, {100, 100, 100}}}},
-        // 1.5 to 3.5 times the test.
+        // Values at other points pin none of the slopes.
         {"at other points",
          [] {
              Sites others;
@@ -375,7 +376,7 @@ TEST(PartitionOfUnity, SolvesHermiteDataWhoseValuesLieBesideTheSlopes) {
                 EXPECT_LT(slopes, 1e-3);
             }
 
-    // As near, but the smaller domains of a denser cloud turn faster, and the weights add 5 times what the test allows.
+    // As near, but the smaller domains of a denser cloud turn faster, and the weights add more than the test allows.
     const std::vector<Oriented> dense = BumpySphere(5000);
     const Sites sites = SitesApart(dense, 2.5e-3);
     for (const bool pinned : {true, false}) {
@@ -422,8 +423,9 @@ struct FieldData {
 };
 
 /// The direct solver's test of success over a whole cloud: for order k, 1e-3 of the largest over the orders j of
-/// R^(j - k) times the largest target of order j, the values counted from their mean. Any part of the cloud allows
-/// at most this, a value being at most twice as far from the mean of a part as from the whole cloud's.
+/// R^(j - k) times the largest target of order j, the values counted from their mean, and a rounding floor of 1e-12 of
+/// the sizes, the largest value over R^k among them. Any part of the cloud allows at most this, a value being at most
+/// twice as far from the mean of a part as from the whole cloud's.
 class WholeCloudTest {
 public:
     explicit WholeCloudTest(std::span<const KIVMathMarshPinpointConstraint> pins) {
@@ -442,6 +444,7 @@ public:
             const KIVMathVector target = pin.Value() - pin.IdentityValue();
             double& slot = _largest[pin.Orders().Total()];
             slot = std::max(slot, pin.Orders().Total() == 0 ? 2 * (target - mean).Norm() : target.Norm());
+            if (pin.Orders().Total() == 0) _largestValue = std::max(_largestValue, target.Norm());
         }
     }
 
@@ -449,12 +452,16 @@ public:
     double operator()(int k, const KIVMathVector& reached, const KIVMathVector& target) const {
         double largest = 0;
         for (int j = 0; j < std::ssize(_largest); ++j) largest = std::max(largest, std::pow(_r, j - k) * _largest[j]);
-        return 1e-3 * largest + 1e-12 * (reached.Norm() + target.Norm() + std::pow(_r, 1 - k));
+        return 1e-3 * largest +
+               1e-12 * (reached.Norm() + target.Norm() + std::pow(_r, 1 - k) + std::pow(_r, -k) * _largestValue);
     }
+
+    double R() const { return _r; }
 
 private:
     double _r = 0;
     std::array<double, 10> _largest{};
+    double _largestValue = 0;
 };
 
 /// The gradient of the field carried in x.
@@ -566,11 +573,14 @@ std::vector<Oriented> UnitSphere(int count) {
 TEST(PartitionOfUnity, JudgesTheBlendByTheDirectSolversTestAtEachConstraint) {
     // Where several domains hold a point, the weights' derivatives enter the blend's, times what the local fits leave
     // of the lower derivatives there. Where those are pinned at the point, this is next to nothing; elsewhere the blend
-    // is held to the direct solver's test, 1e-3 of the largest target near the point in the constraint's units. A
-    // refused row gives the blend's worst miss in that test's shares, as measured when the check was written.
+    // is held to the direct solver's test, 1e-3 of the largest target near the point in the constraint's units. Where
+    // every target of a slope is 0, only rounding is allowed, and it grows with the values that the weights carry. A
+    // refused row says what the blend misses.
     const std::vector<Oriented> sphere = UnitSphere(1000), bumpy = BumpySphere(2000);
-    std::vector<Oriented> plane;
+    std::vector<Oriented> plane, patch;
     for (const KIVMathPoint& p : RandomCube(500, 9, -1, 1)) plane.push_back({{p.x, p.y, 0}, {0, 0, 1}});
+    for (const KIVMathPoint& p : RandomCube(2000, 9, -1, 1)) patch.push_back({{p.x, p.y, 0}, {0, 0, 1}});
+    const double r = WholeCloudTest(SlopesAlongX(patch, 0, 0, 0).pins).R();
     const auto tangent = [](const KIVMathPoint&, const KIVMathVector& n) { // of |p| - 1 on the unit sphere
         return KIVMath3x3Matrix() - KIVMath3x3Matrix::Outer(n, n);
     };
@@ -594,25 +604,32 @@ TEST(PartitionOfUnity, JudgesTheBlendByTheDirectSolversTestAtEachConstraint) {
         {"second derivatives of a sphere", [&] { return WithSecondDerivatives(sphere, tangent); }, 2, 0},
         {"the same at order 3", [&] { return WithSecondDerivatives(sphere, tangent); }, 3, 0},
         {"second derivatives at random", [&] { return WithSecondDerivatives(sphere, noise); }, 3, 0},
-        // 1.8 and 1,900 times the test: the slopes, left free, differ from one local fit to the next.
+        // Without the slopes, the first derivatives differ from one local fit to the next, and the weights carry that
+        // into the second derivatives, far beyond the test.
         {"values and second derivatives of a sphere", [&] { return WithSecondDerivatives(sphere, tangent, false); }, 2,
          100},
         {"the same at order 3", [&] { return WithSecondDerivatives(sphere, tangent, false); }, 3, 100},
-        // 500 times the test.
         {"values and second derivatives at random", [&] { return WithSecondDerivatives(sphere, noise, false); }, 3,
          100},
         {"flat second derivatives 1e-4 R beside their values",
          [&] { return WithSecondDerivatives(plane, flat, true, SitesApart(plane, 1.4e-4)); }, 3, 0},
-        // 1.1 times the test, whatever the translation.
+        // The values lie too far beside the slopes for the local fits to agree there, whatever the translation.
         {"slopes 2.9e-3 R beside their values", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 0); }, 2, 100},
         {"the same, all values moved by 10 along x", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 10); }, 2, 100},
         {"the same, all values moved by 100 along x", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 100); }, 2, 100},
         {"the same, all values moved by 1000 along x", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 1000); }, 2, 100},
-        // 1.1 times the test away from the steep slope, which sets the test only where its own domains are.
+        // The steep slope loosens the test only in its own domains: away from it, the blend still misses.
         {"the same, one slope 1000 times steeper", [&] { return SlopesAlongX(bumpy, 400, 2.9e-3, 0, 3); }, 2, 100},
         {"normal slopes 2.99e-3 R beside their values", [&] { return NormalsBeside(bumpy, 200, 2.99e-3); }, 2, 0},
         {"normal slopes 3.01e-3 R beside their values", [&] { return NormalsBeside(bumpy, 200, 3.01e-3); }, 2, 0},
-        // 150 and 60 times the test: nothing pins the values where the slopes are, and the local fits disagree there.
+        // Flat: the slopes' targets are 0, so is T, and only the rounding of the values carried is allowed.
+        {"x slopes of a plane patch 1e-6 R beside their values", [&] { return SlopesAlongX(patch, 200, 1e-6 * r, 0); },
+         2, 0},
+        {"the same, all values moved by 10 R along x", [&] { return SlopesAlongX(patch, 200, 1e-6 * r, 10 * r); }, 2,
+         0},
+        {"the same, all values moved by 1000 R along x", [&] { return SlopesAlongX(patch, 200, 1e-6 * r, 1000 * r); },
+         2, 0},
+        // Nothing pins the values where the slopes are, and the local fits disagree there.
         {"slopes alone at half of the points", [&] { return SlopesAlone(bumpy); }, 2, 100},
         {"slopes alone 0.02 off the surface", [&] { return SlopesAlone(bumpy, 0.02); }, 2, 100},
     };

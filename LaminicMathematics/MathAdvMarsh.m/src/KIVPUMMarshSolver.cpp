@@ -109,7 +109,6 @@ void KIVPUMMarshSolver::ForgetSolve() {
     DropOwnPinpoints();
     _result = {};
     _subSolvers.clear();
-    _localFits.clear();
     _problemIds.clear();
     _repartition = {};
     _geometry = {};

@@ -5,7 +5,6 @@
 #include "KIVPUMMarshFunction.h"
 
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,13 +78,6 @@ public:
     /// from SolveTI, only a measure of the cost of this check calls it.
     bool MeetsDerivativeConstraints(double tolerance, double kernelScale) const;
 
-    /// How closely the last solve of a problem met its own equations: its residual, in its frame, whose scale maps the
-    /// caller's units to it. A problem never solved has no bound.
-    struct LocalFit {
-        double residual = std::numeric_limits<double>::infinity();
-        double scale = 1;
-    };
-
 private:
     /// Either form of SolveTI, on a sub-solver.
     using LocalSolve = std::function<int(KIVMathMarshSolver&)>;
@@ -154,6 +146,5 @@ private:
     KIVPUMMarshRepartition _repartition;
     std::vector<int> _problemIds;
     std::map<int, std::unique_ptr<KIVMathMarshSolver>> _subSolvers;
-    std::vector<LocalFit> _localFits; // by problem id
     KIVRef<KIVPUMMarshFunction> _result;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -17,7 +18,7 @@ using Pinpoint = KIVMathMarshPinpointConstraint;
 using Pinpoints = KIVIMathMarshPPCArray;
 
 constexpr double kSuccess = 1e-3;   // of the largest target near the constraint: the direct solver's test
-constexpr double kRounding = 1e-12; // of the size of the terms: what evaluating a derivative alone may cost
+constexpr double kRounding = 1e-12; // of the size of the terms and of the values that the weights carry
 constexpr int kHighestTotalOrder = 3 * Pinpoint::kMaxOrder;
 
 /// Indices of points by the cubic cells of a grid laid from a centre, within a few units of the points. Each cell
@@ -129,16 +130,33 @@ private:
 
 using PerOrder = std::array<double, kHighestTotalOrder + 1>;
 
+/// How closely the last solve of a problem met its own equations: its residual, in its frame, whose scale maps the
+/// caller's units to it. A problem never solved has no bound.
+struct LocalFit {
+    double residual = std::numeric_limits<double>::infinity();
+    double scale = 1;
+};
+
+/// By problem id, from the sub-solvers, which keep their residual when they are cloned.
+std::vector<LocalFit> LocalFits(const std::map<int, std::unique_ptr<KIVMathMarshSolver>>& solvers) {
+    std::vector<LocalFit> fits(solvers.empty() ? 0 : solvers.rbegin()->first + 1);
+    for (const auto& [id, solver] : solvers)
+        if (id >= 0 && solver && solver->IsDone()) fits[id] = {solver->GetResidu(), solver->GetFunction()->GetScale()};
+    return fits;
+}
+
 /// Per domain and total order k, the direct solver's measure of its targets in the units of that order: T_k, the
 /// largest over the orders j of R^(j - k) times the largest target of order j among the constraints of the domain.
 /// A value counts by its distance from the mean of the domain's values, so that a translation leaves T unchanged.
+/// Apart from T, the largest of the domain's values itself, over R^k: the size of what its weights carry into a
+/// derivative of order k, whose rounding a translation does change.
 class Yardsticks {
 public:
     /// `given` are the caller's pinpoint arrays, numbered as in the repartition; `scale` is 1 / R, or 0 when the
     /// constraints lie at one point, and then an order is measured by its own targets alone.
     Yardsticks(const KIVPUMMarshGeometry& geometry, const KIVPUMMarshRepartition& repartition,
                std::span<const KIVRef<Pinpoints>> given, const KIVMathMarshLoads& loads, double scale)
-        : _byDomain(geometry.idComplement()) {
+        : _byDomain(geometry.idComplement()), _carriedByDomain(_byDomain.size()) {
         std::vector<Tally> tallies(_byDomain.size());
         const auto forEachTarget = [&](auto visit) {
             for (int id = 0; id < std::ssize(tallies); ++id)
@@ -174,37 +192,48 @@ public:
             if (constraint.Orders() != KIVMarshOrders{}) return;
             const KIVMathVector target = constraint.Value() - constraint.IdentityValue();
             tally.largest[0] = std::max(tally.largest[0], (target - tally.values).Norm());
+            tally.carried = std::max(tally.carried, target.Norm());
         });
 
         for (std::size_t id = 0; id < tallies.size(); ++id)
-            for (int k = 1; k <= kHighestTotalOrder; ++k)
+            for (int k = 1; k <= kHighestTotalOrder; ++k) {
                 for (int j = 0; j <= kHighestTotalOrder; ++j)
                     if (j == k || scale > 0) // R^(j - k) = scale^(k - j)
                         _byDomain[id][k] = std::max(_byDomain[id][k], std::pow(scale, k - j) * tallies[id].largest[j]);
+                _carriedByDomain[id][k] = std::pow(scale, k) * tallies[id].carried;
+            }
     }
 
     /// T_k at a point that these domains hold: the largest of theirs.
-    double At(std::span<const int> ids, int order) const {
-        double largest = 0;
-        for (const int id : ids) largest = std::max(largest, _byDomain[id][order]);
-        return largest;
-    }
+    double At(std::span<const int> ids, int order) const { return LargestOf(_byDomain, ids, order); }
+
+    /// The largest value of these domains over R^k.
+    double CarriedAt(std::span<const int> ids, int order) const { return LargestOf(_carriedByDomain, ids, order); }
 
 private:
     struct Tally {
         KIVMathVector values; ///< their sum, then their mean
         int valueCount = 0;
         PerOrder largest{};
+        double carried = 0; ///< the largest value
     };
 
+    static double LargestOf(const std::vector<PerOrder>& byDomain, std::span<const int> ids, int order) {
+        double largest = 0;
+        for (const int id : ids) largest = std::max(largest, byDomain[id][order]);
+        return largest;
+    }
+
     std::vector<PerOrder> _byDomain;
+    std::vector<PerOrder> _carriedByDomain;
 };
 
 /// Measures the fitted function F = sum of w_k f_k against the caller's derivative constraints; values pass.
 ///
 /// Where one domain alone holds the point, F is its local fit there, which its solve made meet the constraint. Where
 /// several do, the derivatives of the weights enter F's derivative, times the lower derivatives of the local fits, and
-/// F is held to the direct solver's test: a term of order k may miss by |coefficient| (1e-3 T_k + 1e-12 of its size).
+/// F is held to the direct solver's test: a term of order k may miss by |coefficient| (1e-3 T_k + 1e-12 of its size
+/// and of the values that the weights carry into it).
 /// F's miss is what the weights add, which BlendMeeting gives from the lower derivatives alone, plus the weighted
 /// misses of the local fits, each within its solve's residual. Only where that bound does not pass is F evaluated.
 class Gauge {
@@ -212,7 +241,7 @@ public:
     /// `scale` is 1 / R, or 0. `fits` holds, per problem, the residual of its solve in its frame and the scale of
     /// that frame: a miss of order k in the caller's units is at most residual x scale^k per component.
     Gauge(const KIVMathMarshFunction& result, const KIVPUMMarshGeometry& geometry, const Yardsticks& yardsticks,
-          std::span<const KIVPUMMarshSolver::LocalFit> fits, double scale)
+          std::span<const LocalFit> fits, double scale)
         : _result(result), _geometry(geometry), _yardsticks(yardsticks), _fits(fits), _scale(scale) {}
 
     /// Whether F meets the folds that share one point.
@@ -227,15 +256,14 @@ public:
 
         std::vector<KIVPUMMarshGeometry::Meeting> meetings;
         for (const Folds::Fold* fold : derivatives) meetings.push_back({fold->orders, fold->target});
-        std::vector<KIVMathVector> blended(meetings.size());
-        const bool isBlended = _geometry.BlendMeeting(point, meetings, blended) == 0;
+        const std::optional<std::vector<Deviation>> added = WhatTheWeightsAdd(point, ids, meetings);
         for (std::size_t i = 0; i < derivatives.size(); ++i) {
             const Folds::Fold& fold = *derivatives[i];
             const int order = fold.orders.Total();
             // A local solve meets the mean of what it folds, which is the target where the caller's pin is alone.
-            const bool bounded = isBlended && fold.count == 1 && fold.alone &&
-                                 (blended[i] - fold.target).Norm() + kComponents * LocalMiss(ids, order) <=
-                                     Allowance(ids, order, 0, fold.target);
+            const bool bounded =
+                added && fold.count == 1 && fold.alone &&
+                (*added)[i].error.Norm() + kComponents * LocalMiss(ids, order) <= (*added)[i].allowance;
             if (bounded) continue;
             const std::optional<Deviation> deviation = Measure(point, fold.orders, fold.target, ids);
             if (!deviation || !(deviation->error.Norm() <= deviation->allowance)) return false; // NaN fails
@@ -285,9 +313,10 @@ private:
 
     /// What a term of this order may miss by, near a point that these domains hold. A derivative of order k of a
     /// deformation that turns by its own size across the scaled width is about R^(1 - k), which bounds the size of the
-    /// terms from below.
+    /// terms from below; the weights' derivatives, of about R^-k, carry the local fits' values into it, and their
+    /// rounding with them.
     double Allowance(std::span<const int> ids, int order, double reached, const KIVMathVector& target) const {
-        const double size = reached + target.Norm() + std::pow(_scale, order - 1);
+        const double size = reached + target.Norm() + std::pow(_scale, order - 1) + _yardsticks.CarriedAt(ids, order);
         return kSuccess * _yardsticks.At(ids, order) + kRounding * size;
     }
 
@@ -295,11 +324,25 @@ private:
     double LocalMiss(std::span<const int> ids, int order) const {
         double largest = 0;
         for (const int id : ids) {
-            const KIVPUMMarshSolver::LocalFit fit =
-                id < std::ssize(_fits) ? _fits[id] : KIVPUMMarshSolver::LocalFit{}; // never solved: unbounded
+            const LocalFit fit = id < std::ssize(_fits) ? _fits[id] : LocalFit{}; // never solved: unbounded
             largest = std::max(largest, fit.residual * std::pow(fit.scale, order));
         }
         return largest;
+    }
+
+    /// Per meeting at a point that these domains hold, what the weights add to the local fits' derivatives, which
+    /// BlendMeeting gives from their lower derivatives alone, allowed the test without the size of what F reaches.
+    /// Nothing when they cannot be blended there.
+    std::optional<std::vector<Deviation>>
+    WhatTheWeightsAdd(const KIVMathPoint& point, std::span<const int> ids,
+                      std::span<const KIVPUMMarshGeometry::Meeting> meetings) const {
+        std::vector<KIVMathVector> blended(meetings.size());
+        if (_geometry.BlendMeeting(point, meetings, blended) != 0) return std::nullopt;
+        std::vector<Deviation> deviations(meetings.size());
+        for (std::size_t i = 0; i < meetings.size(); ++i)
+            deviations[i] = {blended[i] - meetings[i].target,
+                             Allowance(ids, meetings[i].orders.Total(), 0, meetings[i].target)};
+        return deviations;
     }
 
     /// Nothing when F cannot be evaluated there.
@@ -344,23 +387,18 @@ private:
     }
 
     /// At one point, every domain there holds the whole constraint, and meets each equation within its residual: per
-    /// member, what the weights add to the local fits, allowed the test without the size of what F reaches. `first` is
-    /// the first member present.
+    /// member, what the weights add to the local fits. `first` is the first member present.
     template <class Coefficient>
     bool IsBounded(const std::vector<std::optional<Member>>& terms, const Member& first, int equations,
                    double components, Coefficient coefficient) const {
         std::vector<KIVPUMMarshGeometry::Meeting> meetings;
         for (const auto& term : terms)
             if (term) meetings.push_back({term->orders, term->target});
-        std::vector<KIVMathVector> blended(meetings.size());
-        if (_geometry.BlendMeeting(first.point, meetings, blended) != 0) return false;
+        const std::optional<std::vector<Deviation>> added = WhatTheWeightsAdd(first.point, first.ids, meetings);
+        if (!added) return false;
         std::vector<Deviation> deviations(terms.size());
         for (std::size_t k = 0, i = 0; k < terms.size(); ++k)
-            if (terms[k]) {
-                deviations[k] = {blended[i] - meetings[i].target,
-                                 Allowance(first.ids, meetings[i].orders.Total(), 0, meetings[i].target)};
-                ++i;
-            }
+            if (terms[k]) deviations[k] = (*added)[i++];
         return MeetsEquations(deviations, equations, components * LocalMiss(first.ids, first.orders.Total()),
                               coefficient);
     }
@@ -380,7 +418,7 @@ private:
     const KIVMathMarshFunction& _result;
     const KIVPUMMarshGeometry& _geometry;
     const Yardsticks& _yardsticks;
-    std::span<const KIVPUMMarshSolver::LocalFit> _fits;
+    std::span<const LocalFit> _fits;
     double _scale;
 };
 
@@ -399,7 +437,8 @@ bool KIVPUMMarshSolver::MeetsDerivativeConstraints(double tolerance, double kern
     const std::span<const KIVRef<Pinpoints>> own(loads.pinpoints.begin() + given.size(), loads.pinpoints.end());
     const Folds folds(given, own, _frozenCentre, mergeDistance);
     const Yardsticks yardsticks(*_geometry, _repartition, given, loads, _frozenScale);
-    const Gauge gauge(*GetFunction(), *_geometry, yardsticks, _localFits, _frozenScale);
+    const std::vector<LocalFit> fits = LocalFits(_subSolvers);
+    const Gauge gauge(*GetFunction(), *_geometry, yardsticks, fits, _frozenScale);
     const std::vector<Folds::Fold>& all = folds.All();
     for (auto first = all.begin(); first != all.end();) { // by runs of folds at one point
         const auto last =

@@ -121,9 +121,8 @@ int KIVPUMMarshSolver::SolveSubProblem(int id, const LocalSolve& solve) {
         KIVZMDOutput::GetOut() << "SolveTI error = " << code << '\n';
         return code;
     }
-    // A clone has the result but not the matrices, which together would outweigh all else by far, nor the residual.
-    if (id >= std::ssize(_localFits)) _localFits.resize(id + 1);
-    _localFits[id] = {solver->GetResidu(), solver->GetFunction()->GetScale()};
+    // A clone has the result, the residual and the condition estimate, but not the matrices, which together would
+    // outweigh all else by far.
     KIVMathMarshSolver* light = nullptr;
     if (const int code = solver->Clone(light)) return code;
     solver.reset(light);
