@@ -60,7 +60,9 @@ KIV_EXPORT KIVMathMarshSolver* CreateKIVMathMarshSolverFMM(const KIVSoftwareConf
 /// a value counted by its distance from the mean of that box's values, so that a translation of the values changes
 /// nothing. The rounding floor counts, in V, the largest value itself among those constraints: the weights carry the
 /// local fits' values into the blend's derivatives, with their rounding, which a translation does change. Pinpoints of
-/// equal orders within the merge distance count as one, met in their mean, as the local solves fold them. Hermite data,
+/// equal orders within the merge distance count as one, met in their mean, as the local solves fold them: every box
+/// merges within one distance, the tolerance or the direct solver's floor for the whole cloud, which counts a factor
+/// that the caller froze as it counts a kernel scale below 1. Hermite data,
 /// whose values and slopes are pinned at the same points, pass with room to spare: there the weights add next to
 /// nothing. Value constraints are met by every local fit, and pass. A linear constraint is met exactly unless it shares
 /// a point with another one; an array in which the members of one constraint differ in total order is DROPPED, with a

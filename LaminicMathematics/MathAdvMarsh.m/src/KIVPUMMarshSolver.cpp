@@ -84,6 +84,7 @@ int KIVPUMMarshSolver::FreezeScale(const KIVMathPoint& centre, double factor) {
     if (const int code = kiv::CheckFrozenScale(centre, factor)) return code;
     _frozenCentre = centre;
     _frozenScale = factor;
+    _isScaleCallers = factor > 0;
     return 0;
 }
 
@@ -103,6 +104,7 @@ void KIVPUMMarshSolver::Init() {
     _preFunctionActive = _doNotMute = false;
     _multiQuadC.reset();
     _frozenScale = 0;
+    _isScaleCallers = false;
 }
 
 void KIVPUMMarshSolver::ForgetSolve() {

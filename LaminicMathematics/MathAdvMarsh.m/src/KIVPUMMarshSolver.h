@@ -102,6 +102,10 @@ private:
     double LoadLimit(double support) const;
     int SetUpProblems(const LocalSolve& solve);
     int SolveProblems(const LocalSolve& solve, double tolerance, double kernelScale);
+    /// The distance within which the sub-solves merge pinpoints, in their frame: the caller's tolerance, or at least
+    /// the floor for rounding of the whole cloud, which a factor that the caller froze counts as a kernel scale
+    /// below 1. Every sub-solve is given it, so that they and the check of the blend fold the same pinpoints.
+    double MergeDistance(double tolerance, double kernelScale) const;
     int SolveSubProblems(int worker, int workerCount, const LocalSolve& solve);
     int SolveSubProblem(int id, const LocalSolve& solve);
     bool IsComplement(int id) const { return _geometry->hasComplement() && id == _geometry->idComplement(); }
@@ -131,6 +135,7 @@ private:
     double _scaleMaxDim = 1;
     bool _doNotMute = false;
     double _frozenScale = 0;
+    bool _isScaleCallers = false; // frozen by FreezeScale, not by the first solve
     KIVMathPoint _frozenCentre;
     KIVRef<KIVMathMarshFunction> _preFunction;
     bool _preFunctionActive = false;

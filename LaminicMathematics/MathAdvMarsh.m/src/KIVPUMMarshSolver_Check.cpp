@@ -433,7 +433,7 @@ bool KIVPUMMarshSolver::MeetsDerivativeConstraints(double tolerance, double kern
     if (!anyDerivative) return true;
     const std::span<const KIVRef<Pinpoints>> given(loads.pinpoints.data(), _loads.pinpoints.size() - _ownArrayCount);
     const double frame = kernelScale * (_frozenScale > 0 ? _frozenScale : 1);
-    const double mergeDistance = kiv::MergeDistanceInFrame(tolerance, kernelScale) / frame; // as the sub-solvers
+    const double mergeDistance = MergeDistance(tolerance, kernelScale) / frame; // as the sub-solvers
     const std::span<const KIVRef<Pinpoints>> own(loads.pinpoints.begin() + given.size(), loads.pinpoints.end());
     const Folds folds(given, own, _frozenCentre, mergeDistance);
     const Yardsticks yardsticks(*_geometry, _repartition, given, loads, _frozenScale);

@@ -5,6 +5,7 @@
 #include "MarshCodes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -27,7 +28,8 @@ int KIVPUMMarshSolver::SolveTI(int order, double tolerance) try {
     if (const int code = ComputeCenterAndScale(_frozenCentre, _frozenScale)) return code;
     if (BuildGeometry(_option.HasComplementSpace(), KIVdoubleMax) != 0) return KIV_REPORT_NULL(kiv::kNullInput);
 
-    const LocalSolve solve = [=](KIVMathMarshSolver& solver) { return solver.SolveTI(order, tolerance); };
+    const double merge = MergeDistance(tolerance, 1);
+    const LocalSolve solve = [=](KIVMathMarshSolver& solver) { return solver.SolveTI(order, merge); };
     if (const int code = SetUpProblems(solve)) return code;
     return SolveProblems(solve, tolerance, 1);
 } catch (const std::exception& error) {
@@ -49,7 +51,8 @@ int KIVPUMMarshSolver::SolveTI(KIVMathMarshExternFunction* kernel, double scale,
     const double reach = _frozenScale > 0 ? kSupportsOfReach * support / _frozenScale : KIVdoubleMax;
     if (BuildGeometry(kernel->GetRange() >= kGlobalRange, reach) != 0) return ReportMissingGeometryOrKernel();
 
-    const LocalSolve solve = [=](KIVMathMarshSolver& solver) { return solver.SolveTI(kernel, scale, tolerance); };
+    const double merge = MergeDistance(tolerance, scale);
+    const LocalSolve solve = [=](KIVMathMarshSolver& solver) { return solver.SolveTI(kernel, scale, merge); };
     if (const int code = SetUpProblems(solve)) return code;
     kernel->SetState(0);
     return SolveProblems(solve, tolerance, scale);
@@ -79,7 +82,18 @@ int KIVPUMMarshSolver::SetUpProblems(const LocalSolve& solve) {
     return 0;
 }
 
-/// The tolerance and the kernel's scale are those of the sub-solves, which fold constraints with them.
+double KIVPUMMarshSolver::MergeDistance(double tolerance, double kernelScale) const {
+    if (!_isScaleCallers) return kiv::MergeDistanceInFrame(tolerance, kernelScale);
+    double farthest = 0; // from the frozen centre, found without squaring
+    _loads.ForEachConstraint([&](const KIVMathMarshPinpointConstraint& constraint) {
+        const KIVMathVector away = constraint.PntConverted() - _frozenCentre;
+        farthest = std::max(farthest, std::hypot(away.x, away.y, away.z));
+    });
+    const double extent = kernelScale * _frozenScale * farthest;
+    return kiv::MergeDistanceInFrame(tolerance, extent > 0 ? extent : kernelScale);
+}
+
+/// The caller's tolerance and the kernel's scale, with which the sub-solves fold constraints.
 int KIVPUMMarshSolver::SolveProblems(const LocalSolve& solve, double tolerance, double kernelScale) {
     std::array<int, kWorkerCount> codes{};
     kiv::RunOnWorkers(kWorkerCount, [&](int k) { codes[k] = SolveSubProblems(k + 1, kWorkerCount, solve); });

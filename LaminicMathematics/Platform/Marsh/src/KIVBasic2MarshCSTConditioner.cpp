@@ -65,8 +65,9 @@ int KIVBasic2MarshCSTConditioner::BuildEquations() {
     double extent = 0, diameter = 0;
     if (const int code = ChooseScale(_equations.frame, extent, diameter)) return code;
     // The floor for rounding follows the farthest point's distance in the frame, which is the kernel scale unless the
-    // scale is frozen: then its factor counts as a kernel scale below 1 does.
-    const double floorScale = _frozenScale > 0 ? extent : _kernelScale;
+    // scale is frozen: then its factor counts as a kernel scale below 1 does. Points that all lie at a frozen centre
+    // keep the kernel's floor, within which their twins merge.
+    const double floorScale = _frozenScale > 0 && extent > 0 ? extent : _kernelScale;
     _mergeDistanceInFrame = kiv::MergeDistanceInFrame(_mergeDistance, floorScale);
     if (const int code = _equations.Build(_loads, _function->GetSetup().preFunction.Get(), _mergeDistanceInFrame))
         return code;
