@@ -5,6 +5,7 @@
 #include "MarshCodes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
