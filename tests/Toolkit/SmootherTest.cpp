@@ -262,7 +262,9 @@ TEST(Smoother, ReportsTheErrorsOfSamplesWhoseSquaresUnderflow) {
                    std::ldexp(smoothing->GetMaxError(), -exponent),
                    std::ldexp(smoothing->GetAverageError(), -exponent)};
         for (double& pole : result.poles) pole = std::ldexp(pole, -exponent);
-        if (exponent == -40) EXPECT_NEAR(smoothing->GetMaxError(), smoothing.MaxDistance(), 1e-12 * scale);
+        if (exponent == -40) {
+            EXPECT_NEAR(smoothing->GetMaxError(), smoothing.MaxDistance(), 1e-12 * scale);
+        }
         return result;
     };
     for (const bool isFixed : {true, false}) {
