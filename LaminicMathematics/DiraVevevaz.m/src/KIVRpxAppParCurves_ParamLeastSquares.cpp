@@ -40,16 +40,6 @@ KIVRpxAppParCurves_MultiBSpCurve EmptyCurve(const KIVTColStd_Array1OfReal& knots
     return curve;
 }
 
-/// The length of a vector, with no square formed of its coordinates themselves.
-double ScaledLength(std::span<const double> coordinates) {
-    double largest = 0;
-    for (const double x : coordinates) largest = std::max(largest, std::abs(x));
-    if (!(largest > 0 && std::isfinite(largest))) return largest;
-    double sum = 0;
-    for (const double x : coordinates) sum += (x / largest) * (x / largest);
-    return largest * std::sqrt(sum);
-}
-
 /// The positions of the diagonal terms of a symmetric band matrix in profile form.
 KIVmath_IntegerVector BandProfile(int size, int halfWidth) {
     KIVmath_IntegerVector diag(1, size);
@@ -232,9 +222,10 @@ void LeastSquares::Measure(KIVmath_Vector* gradient, double& f, double& maxError
                 squared += gap * gap;
                 if (gradient) slope += gap * Combine(_basisDerivatives, i, col);
             }
-            // Below the normal range the square keeps too few digits, or none, to give the distance back.
+            // Below the normal range the square keeps too few digits, or none, to give the distance back. A plane curve
+            // leaves its third gap 0.
             const double distance =
-                std::isnormal(squared) ? std::sqrt(squared) : ScaledLength({gaps, gaps + dimension});
+                std::isnormal(squared) ? std::sqrt(squared) : std::hypot(std::hypot(gaps[0], gaps[1]), gaps[2]);
             _distances(i, curve) = distance;
             f += squared;
             largest = std::max(largest, distance);

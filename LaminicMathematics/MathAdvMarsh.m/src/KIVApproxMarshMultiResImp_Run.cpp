@@ -47,8 +47,7 @@ int KIVApproxMarshMultiResImp::CheckData() const {
     // The levels choose their points by squared distances in these units, down to a share of the cloud's diameter,
     // which is found without squaring. Where its square is not a normal number, those lose their digits or vanish. A
     // radius below the cloud's rounding is no such case: the levels widen it until they keep few enough points.
-    const KIVMathVector sides = KIVMathBox(std::span(_points.get(), _pointCount)).GetExtent();
-    const double diameter = std::hypot(sides.x, sides.y, sides.z);
+    const double diameter = KIVMathBox(std::span(_points.get(), _pointCount)).GetExtent().UnsquaredNorm();
     if (diameter > 0 && !(diameter * diameter >= std::numeric_limits<double>::min()))
         return KIV_REPORT("The points are too close together for the squares of their distances", kiv::kNullInput);
     return 0;

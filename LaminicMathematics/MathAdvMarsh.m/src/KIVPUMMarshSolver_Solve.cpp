@@ -87,8 +87,7 @@ double KIVPUMMarshSolver::MergeDistance(double tolerance, double kernelScale) co
     if (!_isScaleCallers) return kiv::MergeDistanceInFrame(tolerance, kernelScale);
     double farthest = 0; // from the frozen centre, found without squaring
     _loads.ForEachConstraint([&](const KIVMathMarshPinpointConstraint& constraint) {
-        const KIVMathVector away = constraint.PntConverted() - _frozenCentre;
-        farthest = std::max(farthest, std::hypot(away.x, away.y, away.z));
+        farthest = std::max(farthest, (constraint.PntConverted() - _frozenCentre).UnsquaredNorm());
     });
     const double extent = kernelScale * _frozenScale * farthest;
     return kiv::MergeDistanceInFrame(tolerance, extent > 0 ? extent : kernelScale);

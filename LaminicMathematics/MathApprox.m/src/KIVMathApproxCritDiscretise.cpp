@@ -14,7 +14,7 @@ constexpr int kTestedOrder = 0;
 double Distance(const KIVMathPoint& a, const KIVMathPoint& b) {
     const KIVMathVector gap = a - b;
     const double square = gap.SquareNorm();
-    return std::isnormal(square) ? std::sqrt(square) : std::hypot(std::hypot(gap.x, gap.y), gap.z);
+    return std::isnormal(square) ? std::sqrt(square) : gap.UnsquaredNorm();
 }
 
 double DistanceToPatch(const KIVDiscrPoint& point, const double U[2], const double V[2],

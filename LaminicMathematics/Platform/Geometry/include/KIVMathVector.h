@@ -37,6 +37,10 @@ struct KIV_EXPORT KIVMathVector {
     }
     constexpr double SquareNorm() const { return Dot(*this); }
     double Norm() const { return std::sqrt(SquareNorm()); }
+    /// The norm found without squaring the coordinates, slower than Norm but of the right size where the square would
+    /// fall below or beyond the range of double. Infinite when a coordinate is, even beside NaN, as std::hypot of two
+    /// is and that of three is not.
+    double UnsquaredNorm() const { return std::hypot(std::hypot(x, y), z); }
     bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
     /// The unit vector of the same direction; the zero vector stays zero.

@@ -125,7 +125,7 @@ int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame, double& exte
     if (!std::isfinite(4 * extent * extent)) return KIV_REPORT("The scaled points are too far apart", kiv::kNullInput);
     // The squares of lengths that small lose their digits, or vanish. The diameter itself is found without squaring.
     const KIVMathVector sides = box.GetExtent() * frame.scale;
-    diameter = std::hypot(sides.x, sides.y, sides.z);
+    diameter = sides.UnsquaredNorm();
     if (diameter > 0 && !(diameter * diameter >= std::numeric_limits<double>::min()))
         return KIV_REPORT("The scaled points are too close together", kiv::kNullInput);
     // About a frozen centre, the farthest point's distance in the frame is found again without squaring, since the
@@ -133,8 +133,7 @@ int KIVBasic2MarshCSTConditioner::ChooseScale(KIVMarshFrame& frame, double& exte
     if (frozen) {
         extent = 0;
         forEachPoint([&](const KIVMathPoint& p) {
-            const KIVMathVector v = (p - frame.centre) * frame.scale;
-            extent = std::max(extent, std::hypot(v.x, v.y, v.z));
+            extent = std::max(extent, ((p - frame.centre) * frame.scale).UnsquaredNorm());
         });
     }
     return 0;
